@@ -1,0 +1,154 @@
+#include "app/hauptfenster.h"
+
+#include "platform/bildschrift.h"
+#include "platform/ereignisse.h"
+#include "platform/fenster.h"
+#include "platform/gadgets.h"
+#include "platform/leinwand.h"
+#include "platform/system.h"
+#include "zustand.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+const char* const proportionen[10] = {"Frei", "2.5:1",   "2:1", "16:9", "1.618:1",
+                                      "3:2",  "1.414:1", "4:3", "5:4",  "1:1"};
+
+namespace {
+
+constexpr int zeile_oben = 5;
+constexpr int zeile_hoehe = 25;
+
+QLabel* beschriftung(const char* text, int links, int breite) {
+    auto* label = new QLabel(QString::fromUtf8(text), zustand.hauptpanel);
+    // "&" is an ordinary character here
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setGeometry(links, zeile_oben, breite, zeile_hoehe);
+    return label;
+}
+
+QLineEdit* feld(const char* name, QLabel* label, int links, bool aktiv) {
+    auto* f = new QLineEdit(zustand.hauptpanel);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setGeometry(links, zeile_oben, 45, zeile_hoehe);
+    f->setEnabled(aktiv);
+    if (label) label->setBuddy(f);
+    als_gadget_verbinden(f);
+    return f;
+}
+
+QPushButton* knopf(const char* name, const char* text, int links, int oben) {
+    auto* k = new QPushButton(QString::fromUtf8(text), zustand.hauptpanel);
+    k->setObjectName(QString::fromLatin1(name));
+    k->setGeometry(links, oben, 280, 30);
+    k->setAutoDefault(false);
+    als_gadget_verbinden(k);
+    return k;
+}
+
+void fenster_anlegen() {
+    auto* fenster = new HauptFenster();
+    fenster->setObjectName(QStringLiteral("hauptfenster"));
+    fenster->setWindowTitle(zustand.titel);
+    // the menu bar is part of the frame: the panel gets what it leaves
+    fenster->setMenuBar(new QMenuBar(fenster));
+    fenster->setGeometry(0, 0, bildschirm_breite(), bildschirm_hoehe());
+    zustand.hauptfenster = fenster;
+}
+
+void panel_anlegen() {
+    HauptFenster* fenster = zustand.hauptfenster;
+    const int menue_hoehe = fenster->menuBar()->sizeHint().height();
+    auto* panel = new QWidget(fenster);
+    panel->setObjectName(QStringLiteral("hauptpanel"));
+    fenster->setCentralWidget(panel);
+    panel->resize(fenster->width(), fenster->height() - menue_hoehe);
+    zustand.hauptpanel = panel;
+}
+
+void werkzeugzeile_anlegen() {
+    QLabel* breite = beschriftung("Max-Breite:", 10, 80);
+    zustand.feld_max_breite = feld("feld_max_breite", breite, 95, true);
+    zustand.feld_max_breite->setText(QString::number(zustand.max_breite));
+    beschriftung("Pixel", 145, 30);
+    QLabel* hoehe = beschriftung("Max-Höhe:", 190, 80);
+    zustand.feld_max_hoehe = feld("feld_max_hoehe", hoehe, 275, true);
+    zustand.feld_max_hoehe->setText(QString::number(zustand.max_hoehe));
+    beschriftung("Pixel", 325, 30);
+    zustand.feld_x = feld("feld_x", beschriftung("x:", 390, 15), 410, false);
+    zustand.feld_y = feld("feld_y", beschriftung("y:", 465, 15), 485, false);
+    zustand.feld_breite = feld("feld_breite", beschriftung("Breite:", 540, 45), 590, false);
+    zustand.feld_hoehe = feld("feld_hoehe", beschriftung("Höhe:", 645, 45), 695, false);
+    QLabel* proportion = beschriftung("Proportionen:", 760, 100);
+
+    auto* box = new QComboBox(zustand.hauptpanel);
+    box->setObjectName(QStringLiteral("box_proportion"));
+    box->setEditable(false);
+    box->setGeometry(865, zeile_oben, 80, zeile_hoehe);
+    for (const char* eintrag : proportionen)
+        box->addItem(QString::fromLatin1(eintrag));
+    // only an exactly equal entry is pre-selected; otherwise the box shows nothing
+    box->setCurrentIndex(box->findText(zustand.proportion, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    proportion->setBuddy(box);
+    als_gadget_verbinden(box);
+    zustand.box_proportion = box;
+
+    zustand.feld_verhaeltnis = feld("feld_verhaeltnis", nullptr, 950, true);
+    zustand.feld_verhaeltnis->setAccessibleName(QStringLiteral("Verhältnis"));
+
+    auto* quer = new DreiZustandsBox(QStringLiteral("Querformat"), zustand.hauptpanel);
+    quer->setObjectName(QStringLiteral("knopf_querformat"));
+    quer->setGeometry(1010, zeile_oben, 100, zeile_hoehe);
+    quer->zustand_setzen(zustand.quer);
+    als_gadget_verbinden(quer);
+    zustand.knopf_querformat = quer;
+}
+
+void knopfzeile_anlegen() {
+    const int breite = zustand.hauptpanel->width();
+    const int oben = zustand.leinwand->y() + zustand.leinwand->height() + 15;
+    zustand.knopf_bild_speichern = knopf("knopf_bild_speichern", "Komplettes Bild speichern ...", 10, oben);
+    zustand.knopf_bild_speichern->setEnabled(false);
+    zustand.knopf_auswahl_speichern = knopf("knopf_auswahl_speichern", "Auswahl speichern ...", 320, oben);
+    zustand.knopf_auswahl_speichern->setEnabled(false);
+    zustand.knopf_beenden = knopf("knopf_beenden", "Programm beenden", breite - 290, oben);
+}
+
+} // namespace
+
+void hauptfenster_aufbauen() {
+    fenster_anlegen();
+    panel_anlegen();
+    const int breite = zustand.hauptpanel->width();
+    const int hoehe = zustand.hauptpanel->height();
+
+    auto* leinwand = new Leinwand(zustand.hauptpanel);
+    leinwand->setObjectName(QStringLiteral("leinwand"));
+    leinwand->setAccessibleName(QStringLiteral("Leinwand"));
+    leinwand->setGeometry(20, 40, breite - 40, hoehe - 135);
+    zustand.leinwand = leinwand;
+
+    QFont fett = QApplication::font("QMessageBox");
+    fett.setPointSize(12);
+    fett.setBold(true);
+    zustand.fett_schrift = std::make_unique<QFont>(fett);
+
+    werkzeugzeile_anlegen();
+    knopfzeile_anlegen();
+
+    auto* status = new QLabel(zustand.hauptpanel);
+    status->setObjectName(QStringLiteral("statuszeile"));
+    status->setTextFormat(Qt::PlainText);
+    status->setAccessibleDescription(QStringLiteral("Statuszeile"));
+    status->setGeometry(1200, zeile_oben, 300, zeile_hoehe);
+    zustand.statuszeile = status;
+
+    zustand.leinwand_schrift = BildSchrift::laden(bildschrift_datei(), 32);
+    zustand.hauptfenster->show();
+}

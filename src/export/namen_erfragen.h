@@ -1,0 +1,11 @@
+#pragma once
+// The save-name dialog.
+
+#include "platform/pixmap.h"
+
+#include <QString>
+
+// Asks for the name of the picture bild in a modal window with a preview; returns the confirmed text
+// untrimmed, or "" when cancelled or closed. The main window is disabled meanwhile.
+QString namen_erfragen(const Pixmap& bild, const QString& frage, int ausschnitt, const QString& vorgabe,
+                       const QString& knopf_text, int min_laenge, int max_laenge);

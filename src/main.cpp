@@ -1,0 +1,28 @@
+// Kadrino: crops photos. Start-up, then the main loop, which never returns.
+
+#include "app/hauptschleife.h"
+#include "app/start.h"
+#include "platform/system.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char** argv) {
+    // first of all, so that saved pictures land beside the program
+    arbeitsverzeichnis_setzen(arbeitsverzeichnis_waehlen(programm_verzeichnis()));
+
+    QApplication anwendung(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("kadrino"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kadrino")));
+    QTranslator qt_deutsch;
+    if (qt_deutsch.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_deutsch);
+
+    programm_aufbauen(argc, argv);
+    hauptschleife();
+}

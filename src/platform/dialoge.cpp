@@ -1,0 +1,58 @@
+#include "platform/dialoge.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+class QtDialoge final : public SystemDialoge {
+  public:
+    void nachricht(const QString& titel, const QString& text, bool ernst) override {
+        QWidget* fokus = QApplication::focusWidget();
+        QMessageBox box(ernst ? QMessageBox::Warning : QMessageBox::Information, titel, text,
+                        QMessageBox::NoButton, QApplication::activeWindow());
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        if (fokus) fokus->setFocus();
+    }
+
+    QString datei_oeffnen(const QString& titel, const QString& filtername, const QString& endung) override {
+        // Qt's pattern match is case-sensitive on Linux: list every spelling of the extension.
+        QString muster;
+        for (const QChar c : endung)
+            muster += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
+        const QString filter = filtername + QStringLiteral(" (*.") + muster + QStringLiteral(")");
+        QFileDialog dialog(QApplication::activeWindow(), titel, QString(), filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
+    }
+
+    std::optional<QColor> farbe_waehlen(const QColor& vorgabe) override {
+        QColorDialog dialog(vorgabe, QApplication::activeWindow());
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.currentColor();
+    }
+};
+
+SystemDialoge* eingesetzt = nullptr;
+
+} // namespace
+
+SystemDialoge& system_dialoge() {
+    static QtDialoge qt;
+    return eingesetzt ? *eingesetzt : qt;
+}
+
+void system_dialoge_setzen(SystemDialoge* dialoge) {
+    eingesetzt = dialoge;
+}

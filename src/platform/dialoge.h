@@ -1,0 +1,25 @@
+#pragma once
+// The system's own dialogs: message box, file-open and colour chooser.
+// The program uses the Qt implementation; tests install a scripted one.
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class SystemDialoge {
+  public:
+    virtual ~SystemDialoge() = default;
+    // Modal, topmost message box owned by the active window with one button "OK";
+    // the warning icon when ernst, else the information icon.
+    virtual void nachricht(const QString& titel, const QString& text, bool ernst) = 0;
+    // File-open dialog for an existing file with one filter on endung (any letter case);
+    // "" when cancelled. The working directory stays as it is.
+    virtual QString datei_oeffnen(const QString& titel, const QString& filtername, const QString& endung) = 0;
+    // Colour dialog preset to vorgabe; none when cancelled.
+    virtual std::optional<QColor> farbe_waehlen(const QColor& vorgabe) = 0;
+};
+
+// The dialogs in use (the Qt ones unless a test installed others).
+SystemDialoge& system_dialoge();
+// Installs other dialogs (nullptr goes back to the Qt ones); the caller keeps ownership.
+void system_dialoge_setzen(SystemDialoge* dialoge);

@@ -1,0 +1,28 @@
+#include "platform/gadgets.h"
+
+DreiZustandsBox::DreiZustandsBox(const QString& text, QWidget* eltern) : QCheckBox(text, eltern) {}
+
+int DreiZustandsBox::zustand() const {
+    switch (checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return -1;
+    case Qt::Unchecked:
+        break;
+    }
+    return 0;
+}
+
+void DreiZustandsBox::zustand_setzen(int wert) {
+    if (wert == 0)
+        setCheckState(Qt::Unchecked);
+    else if (wert == -1)
+        setCheckState(Qt::PartiallyChecked);
+    else
+        setCheckState(Qt::Checked);
+}
+
+void DreiZustandsBox::nextCheckState() {
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Controls whose behaviour differs from Qt's defaults.
+
+#include <QCheckBox>
+
+// A check box with three states whose click never leads back to the mixed state:
+// unchecked or mixed becomes checked, checked becomes unchecked.
+class DreiZustandsBox : public QCheckBox {
+    Q_OBJECT
+  public:
+    DreiZustandsBox(const QString& text, QWidget* eltern);
+    // 1 checked, 0 unchecked, -1 mixed.
+    int zustand() const;
+    // 0 unchecked, -1 mixed, anything else checked.
+    void zustand_setzen(int wert);
+
+  protected:
+    void nextCheckState() override;
+};

@@ -1,0 +1,81 @@
+#include "platform/leinwand.h"
+
+#include "platform/ereignisse.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+int knopf_nummer(Qt::MouseButton knopf) {
+    switch (knopf) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+Leinwand::Leinwand(QWidget* eltern) : QWidget(eltern) {
+    // moves are reported with and without a pressed button
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    flaeche_ = QImage(1, 1, QImage::Format_RGB32);
+    flaeche_.fill(Qt::white);
+}
+
+void Leinwand::neu_zeichnen_anfordern() {
+    veraltet_ = true;
+    update();
+}
+
+void Leinwand::praesentieren() {
+    veraltet_ = false;
+    update();
+}
+
+void Leinwand::paintEvent(QPaintEvent*) {
+    if (veraltet_ && !ereignis_wartet(EreignisArt::GadgetPaint, this)) {
+        Ereignis e;
+        e.art = EreignisArt::GadgetPaint;
+        e.quelle = this;
+        ereignis_einreihen(e);
+    }
+    QPainter maler(this);
+    maler.drawImage(0, 0, flaeche_);
+}
+
+void Leinwand::resizeEvent(QResizeEvent*) {
+    if (flaeche_.size() == size() || width() <= 0 || height() <= 0) return;
+    flaeche_ = QImage(size(), QImage::Format_RGB32);
+    flaeche_.fill(Qt::white);
+    veraltet_ = true;
+}
+
+void Leinwand::maus_melden(QMouseEvent* ereignis, EreignisArt art) {
+    Ereignis e;
+    e.art = art;
+    e.quelle = this;
+    e.x = ereignis->position().toPoint().x();
+    e.y = ereignis->position().toPoint().y();
+    if (e.art != EreignisArt::MausBewegt) e.daten = knopf_nummer(ereignis->button());
+    ereignis_einreihen(e);
+}
+
+void Leinwand::mousePressEvent(QMouseEvent* ereignis) {
+    maus_melden(ereignis, EreignisArt::MausRunter);
+}
+
+void Leinwand::mouseReleaseEvent(QMouseEvent* ereignis) {
+    maus_melden(ereignis, EreignisArt::MausHoch);
+}
+
+void Leinwand::mouseMoveEvent(QMouseEvent* ereignis) {
+    maus_melden(ereignis, EreignisArt::MausBewegt);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The canvas: a widget owning a drawing surface of its own size. A redraw request marks the surface
+// stale; the widget's paint then raises one gadget-paint record, and presenting blits the surface.
+
+#include "platform/ereignisse.h"
+
+#include <QImage>
+#include <QWidget>
+
+class Leinwand : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Leinwand(QWidget* eltern);
+    // The drawing surface (RGB32), always of the canvas's current size.
+    QImage& flaeche() { return flaeche_; }
+    const QImage& flaeche() const { return flaeche_; }
+    // Asks for a repaint; the gadget-paint record follows when Qt paints the widget.
+    void neu_zeichnen_anfordern();
+    // Shows the finished surface.
+    void praesentieren();
+    // Whether the surface waits for a redraw.
+    bool veraltet() const { return veraltet_; }
+
+  protected:
+    void paintEvent(QPaintEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
+    void mousePressEvent(QMouseEvent* ereignis) override;
+    void mouseReleaseEvent(QMouseEvent* ereignis) override;
+    void mouseMoveEvent(QMouseEvent* ereignis) override;
+
+  private:
+    void maus_melden(QMouseEvent* ereignis, EreignisArt art);
+
+    QImage flaeche_;
+    bool veraltet_ = true;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Raster images: 8 bits per channel, one channel (grey) or three (red, green, blue), rows top to bottom.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// A rectangle of pixels in memory that someone else owns; a view copies nothing.
+struct PixmapSicht {
+    const std::uint8_t* daten = nullptr;
+    int breite = 0;
+    int hoehe = 0;
+    int kanaele = 0;
+    // bytes from one row to the next
+    std::ptrdiff_t zeilenabstand = 0;
+
+    const std::uint8_t* zeile(int y) const { return daten + y * zeilenabstand; }
+};
+
+// A pixmap owning its pixel memory (shared by its copies and views).
+struct Pixmap {
+    int breite = 0;
+    int hoehe = 0;
+    int kanaele = 0;
+    std::ptrdiff_t zeilenabstand = 0;
+    std::shared_ptr<std::uint8_t> speicher;
+
+    std::uint8_t* zeile(int y) const { return speicher.get() + y * zeilenabstand; }
+    bool leer() const { return !speicher; }
+    // The whole pixmap as a view.
+    PixmapSicht sicht() const;
+    // A view of the rectangle at (x, y) of breite x hoehe; the caller keeps it inside the pixmap.
+    PixmapSicht sicht(int x, int y, int breite_, int hoehe_) const;
+};
+
+// Whether breite x hoehe x kanaele bytes are plausible to hold: no overflow, no more than the machine's
+// memory.
+bool pixmap_passt(int breite, int hoehe, int kanaele);
+
+// The same check against a bound of grenze bytes, so callers and tests can set a smaller one.
+bool pixmap_passt(int breite, int hoehe, int kanaele, std::uint64_t grenze);
+
+// Bytes of physical memory in the machine (0 when the system does not say): the default bound of a pixmap.
+std::uint64_t arbeitsspeicher_bytes();
+
+// A new pixmap with uninitialised pixels, rows packed; none when it does not fit or the allocation fails.
+// Large pixmaps go into huge pages where the kernel allows, so filling them costs few page faults.
+std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele);

@@ -1,0 +1,53 @@
+#include "platform/system.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <unistd.h>
+
+DateiTyp datei_typ(const QString& pfad) {
+    if (pfad.isEmpty()) return DateiTyp::Keine;
+    const QFileInfo info(pfad);
+    if (info.isDir()) return DateiTyp::Verzeichnis;
+    if (info.isFile()) return DateiTyp::Datei;
+    return DateiTyp::Keine;
+}
+
+std::int64_t datei_groesse(const QString& pfad) {
+    const QFileInfo info(pfad);
+    return info.exists() ? info.size() : -1;
+}
+
+QString programm_verzeichnis() {
+    // readable before the application object exists
+    const QFileInfo programm(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(programm.symLinkTarget()).absolutePath();
+}
+
+bool arbeitsverzeichnis_setzen(const QString& pfad) {
+    return QDir::setCurrent(pfad);
+}
+
+int bildschirm_breite() {
+    const QScreen* schirm = QGuiApplication::primaryScreen();
+    return schirm ? schirm->geometry().width() : 0;
+}
+
+int bildschirm_hoehe() {
+    const QScreen* schirm = QGuiApplication::primaryScreen();
+    return schirm ? schirm->geometry().height() : 0;
+}
+
+int aktuelles_jahr() {
+    return QDate::currentDate().year();
+}
+
+void prozess_beenden(int code) {
+    std::fflush(nullptr);
+    // No destructors: the program keeps everything until the end, and Qt must not tear down mid-handler.
+    _exit(code);
+}
