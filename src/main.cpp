@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt_deutsch);
 
-    programm_aufbauen(argc, argv);
+    QStringList argumente;
+    for (int i = 0; i < argc; ++i)
+        argumente << QString::fromLocal8Bit(argv[i]);
+    programm_aufbauen(argumente);
     hauptschleife();
 }

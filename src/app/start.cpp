@@ -17,12 +17,9 @@ QString arbeitsverzeichnis_waehlen(const QString& programm_dir) {
     return bilder;
 }
 
-void programm_aufbauen(int argc, char** argv) {
+void programm_aufbauen(const QStringList& argumente) {
     zustand.anwendungstitel = QStringLiteral("Kadrino ") + zustand.version;
 
-    QStringList argumente;
-    for (int i = 0; i < argc; ++i)
-        argumente << QString::fromLocal8Bit(argv[i]);
     const Optionen optionen = optionen_lesen(argumente);
     zustand.max_breite = optionen.max_breite;
     zustand.max_hoehe = optionen.max_hoehe;

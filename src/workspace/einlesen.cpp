@@ -36,6 +36,16 @@ QString datei_endung(const QString& pfad) {
     return punkt < 0 ? QString() : name.mid(punkt + 1);
 }
 
+namespace {
+
+std::uint64_t einlese_grenze = 0;
+
+} // namespace
+
+void einlese_grenze_setzen(std::uint64_t bytes) {
+    einlese_grenze = bytes;
+}
+
 void bild_einfuegen(const QString& roh) {
     // "\" separates only where it is the native separator; elsewhere it belongs to the name
     const QString pfad = QDir::fromNativeSeparators(roh);
@@ -72,7 +82,7 @@ void bild_laden(const QString& pfad) {
 
     // decoded aside first: a file that yields no photo must not cost the one already loaded
     Pixmap neu;
-    switch (jpeg_lesen(pfad, neu)) {
+    switch (jpeg_lesen(pfad, neu, einlese_grenze ? einlese_grenze : arbeitsspeicher_bytes())) {
     case LeseErgebnis::Gelesen:
         break;
     case LeseErgebnis::KeinJpeg:

@@ -2,6 +2,7 @@
 // Image intake: testing a dropped or chosen path, decoding the photo and preparing its display copy.
 
 #include <QString>
+#include <cstdint>
 
 // Display scale of a photo on the canvas.
 struct AnzeigeMasse {
@@ -26,3 +27,6 @@ void bild_einfuegen(const QString& pfad);
 // Decodes the photo at pfad and makes it the one shown and exported; an unreadable or too large photo
 // gets a message and leaves the workspace as it was.
 void bild_laden(const QString& pfad);
+
+// The most bytes a photo may take (the machine's memory unless a test sets less); 0 restores that.
+void einlese_grenze_setzen(std::uint64_t bytes);
