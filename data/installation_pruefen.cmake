@@ -1,0 +1,34 @@
+# Installs the build tree BAUVERZEICHNIS with DESTDIR=ZIEL and checks that the program and its three
+# desktop files arrive there unchanged.
+
+file(REMOVE_RECURSE ${ZIEL})
+set(ENV{DESTDIR} ${ZIEL})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BAUVERZEICHNIS} --prefix /usr
+                RESULT_VARIABLE ergebnis)
+if(NOT ergebnis EQUAL 0)
+  message(FATAL_ERROR "cmake --install ist gescheitert: ${ergebnis}")
+endif()
+
+set(wurzel ${ZIEL}/usr)
+if(NOT EXISTS ${wurzel}/${BINDIR}/kadrino OR IS_DIRECTORY ${wurzel}/${BINDIR}/kadrino)
+  message(FATAL_ERROR "fehlt: ${BINDIR}/kadrino")
+endif()
+
+set(quelle ${CMAKE_CURRENT_LIST_DIR})
+foreach(paar "kadrino.desktop|${DATADIR}/applications/kadrino.desktop"
+             "kadrino.svg|${DATADIR}/icons/hicolor/scalable/apps/kadrino.svg"
+             "kadrino.metainfo.xml|${DATADIR}/metainfo/kadrino.metainfo.xml")
+  string(REPLACE "|" ";" paar "${paar}")
+  list(GET paar 0 original)
+  list(GET paar 1 ziel)
+  if(NOT EXISTS ${wurzel}/${ziel})
+    message(FATAL_ERROR "fehlt: ${ziel}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${quelle}/${original} ${wurzel}/${ziel}
+                  RESULT_VARIABLE verschieden)
+  if(NOT verschieden EQUAL 0)
+    message(FATAL_ERROR "${ziel} weicht von data/${original} ab")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${ZIEL})
