@@ -1,0 +1,122 @@
+#include "export/jpeg_schreiben.h"
+
+#include <QSaveFile>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+#include <new>
+#include <vector>
+
+namespace {
+
+// libjpeg's error manager with the place to jump back to on a fatal error.
+struct Fehlerfalle {
+    jpeg_error_mgr pub;
+    std::jmp_buf sprung;
+};
+
+[[noreturn]] void fehler_beenden(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<Fehlerfalle*>(info->err)->sprung, 1);
+}
+
+void meldung_schreiben(j_common_ptr) {}
+
+// The encoded stream: a buffer from malloc that the caller frees.
+struct Ausgabe {
+    unsigned char* daten;
+    unsigned long groesse;
+};
+
+// Encoding with setjmp: nothing in this scope has a destructor, so longjmp skips none. puffer holds one
+// row of breite x 3 bytes; ausgabe starts as a buffer the caller allocated (or none) and ends as the stream.
+bool kodieren(const PixmapSicht& bild, unsigned char* puffer, Ausgabe* ausgabe) {
+    jpeg_compress_struct info{};
+    Fehlerfalle fehler{};
+    info.err = jpeg_std_error(&fehler.pub);
+    fehler.pub.error_exit = fehler_beenden;
+    fehler.pub.output_message = meldung_schreiben;
+    if (setjmp(fehler.sprung)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &ausgabe->daten, &ausgabe->groesse);
+    info.image_width = static_cast<JDIMENSION>(bild.breite);
+    info.image_height = static_cast<JDIMENSION>(bild.hoehe);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t breite = static_cast<std::size_t>(bild.breite);
+    JSAMPROW zeile[1] = {puffer};
+    while (info.next_scanline < info.image_height) {
+        const std::uint8_t* q = bild.zeile(static_cast<int>(info.next_scanline));
+        if (bild.kanaele == 3) {
+            std::memcpy(puffer, q, breite * 3);
+        } else {
+            for (std::size_t x = 0; x < breite; ++x)
+                puffer[3 * x] = puffer[3 * x + 1] = puffer[3 * x + 2] = q[x];
+        }
+        jpeg_write_scanlines(&info, zeile, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// The worst case turbojpeg assumes for 4:2:0 (3 bytes a pixel) plus room for the headers, so libjpeg need not
+// grow the buffer. Untouched pages of it cost no memory.
+std::size_t reichlich(const PixmapSicht& bild) {
+    const std::size_t b = (static_cast<std::size_t>(bild.breite) + 15) / 16 * 16;
+    const std::size_t h = (static_cast<std::size_t>(bild.hoehe) + 15) / 16 * 16;
+    return b * h * 3 + 65536;
+}
+
+} // namespace
+
+std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild) {
+    if (!bild.daten || bild.breite <= 0 || bild.hoehe <= 0 || (bild.kanaele != 1 && bild.kanaele != 3))
+        return std::nullopt;
+    // libjpeg stores sizes as 16-bit values in the frame header
+    if (bild.breite > JPEG_MAX_DIMENSION || bild.hoehe > JPEG_MAX_DIMENSION) return std::nullopt;
+    std::optional<QByteArray> ergebnis;
+    try {
+        std::vector<unsigned char> puffer(static_cast<std::size_t>(bild.breite) * 3);
+        const std::size_t platz = reichlich(bild);
+        Ausgabe ausgabe{static_cast<unsigned char*>(std::malloc(platz)), platz};
+        // without a buffer of its own, libjpeg allocates and grows one itself
+        if (!ausgabe.daten) ausgabe.groesse = 0;
+        unsigned char* eigener = ausgabe.daten;
+        const bool gut = kodieren(bild, puffer.data(), &ausgabe);
+        try {
+            if (gut)
+                ergebnis = QByteArray(reinterpret_cast<const char*>(ausgabe.daten),
+                                      static_cast<qsizetype>(ausgabe.groesse));
+        } catch (const std::bad_alloc&) {
+            ergebnis.reset();
+        }
+        // after a failure libjpeg's pointer may already be freed; only our own buffer is certain
+        if (gut && ausgabe.daten != eigener) std::free(ausgabe.daten);
+        std::free(eigener);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return ergebnis;
+}
+
+bool jpeg_datei_schreiben(const QString& pfad, const PixmapSicht& bild) {
+    const std::optional<QByteArray> daten = jpeg_kodieren(bild);
+    if (!daten) return false;
+    QSaveFile datei(pfad);
+    // a file that cannot be replaced atomically is not written at all
+    datei.setDirectWriteFallback(false);
+    if (!datei.open(QIODevice::WriteOnly)) return false;
+    if (datei.write(*daten) != daten->size()) {
+        datei.cancelWriting();
+        return false;
+    }
+    return datei.commit();
+}

@@ -1,0 +1,107 @@
+#include "workspace/jpeg_lesen.h"
+
+#include <QFile>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <limits>
+
+namespace {
+
+// libjpeg's error manager with the place to jump back to on a fatal error.
+struct Fehlerfalle {
+    jpeg_error_mgr pub;
+    std::jmp_buf sprung;
+};
+
+[[noreturn]] void fehler_beenden(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<Fehlerfalle*>(info->err)->sprung, 1);
+}
+
+// Warnings (corrupt data, premature end) are not errors: libjpeg fills in what is missing.
+void meldung_ausgeben(j_common_ptr, int) {}
+void meldung_schreiben(j_common_ptr) {}
+
+// Where decoded rows go: the caller allocates once the header tells the size.
+struct Ziel {
+    void* kontext;
+    // rows packed at zeilenabstand; nullptr when the picture is too big
+    std::uint8_t* (*anlegen)(void* kontext, int breite, int hoehe, int kanaele);
+};
+
+// Decoding with setjmp: nothing in this scope has a destructor, so longjmp skips none.
+LeseErgebnis dekodieren(const char* name, const Ziel& ziel) {
+    std::FILE* datei = std::fopen(name, "rb");
+    if (!datei) return LeseErgebnis::KeinJpeg;
+    jpeg_decompress_struct info{};
+    Fehlerfalle fehler{};
+    info.err = jpeg_std_error(&fehler.pub);
+    fehler.pub.error_exit = fehler_beenden;
+    fehler.pub.emit_message = meldung_ausgeben;
+    fehler.pub.output_message = meldung_schreiben;
+    if (setjmp(fehler.sprung)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(datei);
+        return LeseErgebnis::KeinJpeg;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, datei);
+    jpeg_read_header(&info, TRUE);
+    LeseErgebnis ergebnis = LeseErgebnis::KeinJpeg;
+    std::uint8_t* pixel = nullptr;
+    int kanaele = info.num_components;
+    if (info.data_precision == 8 && (kanaele == 1 || kanaele == 3)) {
+        info.out_color_space = kanaele == 1 ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_calc_output_dimensions(&info);
+        ergebnis = LeseErgebnis::ZuGross;
+        const bool masse_int =
+            info.output_width <= static_cast<JDIMENSION>(std::numeric_limits<int>::max()) &&
+            info.output_height <= static_cast<JDIMENSION>(std::numeric_limits<int>::max());
+        if (masse_int && static_cast<int>(info.output_components) == kanaele)
+            pixel = ziel.anlegen(ziel.kontext, static_cast<int>(info.output_width),
+                                 static_cast<int>(info.output_height), kanaele);
+    }
+    if (pixel) {
+        jpeg_start_decompress(&info);
+        const std::size_t abstand =
+            static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(kanaele);
+        // several rows per call: libjpeg hands over a whole row group at once
+        constexpr JDIMENSION stapel = 16;
+        JSAMPROW zeilen[stapel];
+        while (info.output_scanline < info.output_height) {
+            const JDIMENSION rest = info.output_height - info.output_scanline;
+            const JDIMENSION anzahl = rest < stapel ? rest : stapel;
+            for (JDIMENSION i = 0; i < anzahl; ++i)
+                zeilen[i] = pixel + static_cast<std::size_t>(info.output_scanline + i) * abstand;
+            jpeg_read_scanlines(&info, zeilen, anzahl);
+        }
+        // Everything after the last row is irrelevant to the picture, so no jpeg_finish_decompress.
+        ergebnis = LeseErgebnis::Gelesen;
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(datei);
+    return ergebnis;
+}
+
+// The pixmap being filled and the bound it must keep.
+struct Anlage {
+    std::uint64_t grenze;
+    std::optional<Pixmap> bild;
+};
+
+std::uint8_t* anlegen(void* kontext, int breite, int hoehe, int kanaele) {
+    auto* anlage = static_cast<Anlage*>(kontext);
+    if (!pixmap_passt(breite, hoehe, kanaele, anlage->grenze)) return nullptr;
+    anlage->bild = pixmap_anlegen(breite, hoehe, kanaele);
+    return anlage->bild ? anlage->bild->speicher.get() : nullptr;
+}
+
+} // namespace
+
+LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze) {
+    const QByteArray name = QFile::encodeName(pfad);
+    Anlage anlage{grenze, std::nullopt};
+    const LeseErgebnis ergebnis = dekodieren(name.constData(), Ziel{&anlage, anlegen});
+    if (ergebnis == LeseErgebnis::Gelesen) foto = std::move(*anlage.bild);
+    return ergebnis;
+}

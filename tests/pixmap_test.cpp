@@ -1,0 +1,83 @@
+// Pixmap sizes: what is plausible to hold, how rows lie in memory, and views into them.
+
+#include "platform/pixmap.h"
+
+#include <climits>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Pixmap, PasstPrueftUeberlaufUndGrenze) {
+    constexpr std::uint64_t gib = std::uint64_t{1} << 30;
+    const struct {
+        int b, h, k;
+        std::uint64_t grenze;
+        bool erwartet;
+    } faelle[] = {
+        {1, 1, 1, 1, true},
+        {100, 10, 3, 3000, true},
+        {100, 10, 3, 2999, false},
+        {0, 10, 3, gib, false},
+        {10, -1, 3, gib, false},
+        {10, 10, 2, gib, false},
+        {10, 10, 0, gib, false},
+        {65500, 65500, 3, 16 * gib, true},
+        {65500, 65500, 3, gib, false},
+        // 2^31 x 2^31 x 3 is beyond any address space
+        {INT_MAX, INT_MAX, 3, UINT64_MAX, false},
+        {INT_MAX, 3, 3, UINT64_MAX, true},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(pixmap_passt(f.b, f.h, f.k, f.grenze), f.erwartet) << f.b << "x" << f.h << "x" << f.k;
+}
+
+TEST(Pixmap, PasstNichtUeberDenArbeitsspeicher) {
+    const std::uint64_t speicher = arbeitsspeicher_bytes();
+    ASSERT_GT(speicher, 0u);
+    EXPECT_TRUE(pixmap_passt(6000, 4000, 3));
+    EXPECT_FALSE(pixmap_passt(INT_MAX, INT_MAX, 3));
+    // one row more than the whole memory holds
+    const int breite = 1 << 20;
+    const std::uint64_t zeilen = speicher / breite + 1;
+    if (zeilen <= INT_MAX) {
+        EXPECT_FALSE(pixmap_passt(breite, static_cast<int>(zeilen), 1));
+    }
+    EXPECT_FALSE(pixmap_anlegen(INT_MAX, INT_MAX, 3));
+}
+
+TEST(Pixmap, AnlegenPacktZeilenUndTeiltDenSpeicher) {
+    for (const auto& [b, h, k] : {std::tuple{1, 1, 1}, std::tuple{37, 11, 3}, std::tuple{3000, 1000, 3}}) {
+        std::optional<Pixmap> bild = pixmap_anlegen(b, h, k);
+        ASSERT_TRUE(bild);
+        EXPECT_EQ(bild->zeilenabstand, b * k);
+        // every byte writable (the sanitizer build checks the bounds)
+        std::memset(bild->zeile(0), 0x5A, static_cast<std::size_t>(b * h * k));
+        EXPECT_EQ(bild->zeile(h - 1)[b * k - 1], 0x5A);
+        const Pixmap kopie = *bild;
+        EXPECT_EQ(kopie.speicher, bild->speicher);
+    }
+    // large pixmaps start on a huge page boundary
+    const std::optional<Pixmap> gross = pixmap_anlegen(3000, 1000, 3);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(gross->speicher.get()) % (2u << 20), 0u);
+}
+
+TEST(Pixmap, SichtZeigtAufDenAusschnitt) {
+    Pixmap bild = *pixmap_anlegen(10, 6, 3);
+    for (int y = 0; y < 6; ++y)
+        for (int i = 0; i < 30; ++i)
+            bild.zeile(y)[i] = static_cast<std::uint8_t>(y * 30 + i);
+    const PixmapSicht s = bild.sicht(2, 3, 5, 2);
+    EXPECT_EQ(s.breite, 5);
+    EXPECT_EQ(s.hoehe, 2);
+    EXPECT_EQ(s.kanaele, 3);
+    EXPECT_EQ(s.zeilenabstand, 30);
+    EXPECT_EQ(s.zeile(0)[0], 3 * 30 + 2 * 3);
+    EXPECT_EQ(s.zeile(1)[14], 4 * 30 + 2 * 3 + 14);
+    const PixmapSicht ganz = bild.sicht();
+    EXPECT_EQ(ganz.daten, bild.zeile(0));
+    EXPECT_EQ(ganz.breite, 10);
+    EXPECT_EQ(ganz.hoehe, 6);
+}
+
+} // namespace

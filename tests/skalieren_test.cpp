@@ -1,0 +1,182 @@
+// Bilinear resizing against a per-pixel reference written straight from the arithmetic.
+
+#include "workspace/skalieren.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+Pixmap zufallsbild(int b, int h, int k, std::mt19937& zufall) {
+    Pixmap bild = *pixmap_anlegen(b, h, k);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < b * k; ++i)
+            bild.zeile(y)[i] = static_cast<std::uint8_t>(zufall() & 0xFF);
+    return bild;
+}
+
+// Source index pair and weight along one axis, for target position i, without tables.
+void referenz_achse(int i, int n, int n0, int& i0, int& i1, float& w) {
+    const float r = static_cast<float>(static_cast<double>(n0) / static_cast<double>(n));
+    const float s = static_cast<float>((i + 0.5) * static_cast<double>(r) - 0.5);
+    const double f = std::floor(static_cast<double>(s));
+    if (f < 0) {
+        i0 = i1 = 0;
+        w = 0.0f;
+    } else if (f >= n0 - 1) {
+        i0 = i1 = n0 - 1;
+        w = 0.0f;
+    } else {
+        i0 = static_cast<int>(f);
+        i1 = i0 + 1;
+        w = s - static_cast<float>(i0);
+    }
+}
+
+int referenz(const PixmapSicht& q, int b, int h, int x, int y, int k) {
+    int x0, x1, y0, y1;
+    float wx, wy;
+    referenz_achse(x, b, q.breite, x0, x1, wx);
+    referenz_achse(y, h, q.hoehe, y0, y1, wy);
+    const double a = q.zeile(y0)[x0 * q.kanaele + k];
+    const double bb = q.zeile(y0)[x1 * q.kanaele + k];
+    const double c = q.zeile(y1)[x0 * q.kanaele + k];
+    const double d = q.zeile(y1)[x1 * q.kanaele + k];
+    const double oben = a + (bb - a) * static_cast<double>(wx);
+    const double unten = c + (d - c) * static_cast<double>(wx);
+    return static_cast<int>(oben + (unten - oben) * static_cast<double>(wy));
+}
+
+std::uint32_t anzeige_pixel(const QImage& bild, int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(bild.constScanLine(y))[x];
+}
+
+// Compares both variants with the reference at every pixel; stops at the first difference.
+void pruefe_gegen_referenz(const PixmapSicht& q, int b, int h) {
+    const std::optional<Pixmap> ergebnis = bilinear_skalieren(q, b, h);
+    const QImage anzeige = bilinear_skalieren_anzeige(q, b, h);
+    ASSERT_TRUE(ergebnis);
+    ASSERT_EQ(ergebnis->breite, b);
+    ASSERT_EQ(ergebnis->hoehe, h);
+    ASSERT_EQ(ergebnis->kanaele, q.kanaele);
+    ASSERT_EQ(anzeige.size(), QSize(b, h));
+    ASSERT_EQ(anzeige.format(), QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < b; ++x) {
+            std::uint32_t erwartet_anzeige = 0xff000000u;
+            for (int k = 0; k < q.kanaele; ++k) {
+                const int erwartet = referenz(q, b, h, x, y, k);
+                ASSERT_EQ(ergebnis->zeile(y)[x * q.kanaele + k], erwartet)
+                    << "x " << x << " y " << y << " k " << k;
+                if (q.kanaele == 1)
+                    erwartet_anzeige |= static_cast<std::uint32_t>(erwartet) * 0x010101u;
+                else
+                    erwartet_anzeige |= static_cast<std::uint32_t>(erwartet) << (16 - 8 * k);
+            }
+            ASSERT_EQ(anzeige_pixel(anzeige, x, y), erwartet_anzeige) << "x " << x << " y " << y;
+        }
+}
+
+struct Groessen {
+    int b0, h0, b, h;
+};
+
+class SkalierenReferenz : public ::testing::TestWithParam<Groessen> {};
+
+TEST_P(SkalierenReferenz, GleichtDerReferenzBeiGrauUndRgb) {
+    const Groessen g = GetParam();
+    std::mt19937 zufall(static_cast<unsigned>(g.b0 * 7919 + g.h0 * 31 + g.b * 7 + g.h));
+    for (int k : {1, 3}) {
+        SCOPED_TRACE(k);
+        const Pixmap q = zufallsbild(g.b0, g.h0, k, zufall);
+        pruefe_gegen_referenz(q.sicht(), g.b, g.h);
+    }
+}
+
+TEST_P(SkalierenReferenz, LiestAusEinemAusschnittMitZeilenabstand) {
+    const Groessen g = GetParam();
+    std::mt19937 zufall(static_cast<unsigned>(g.b * 104729 + g.h));
+    for (int k : {1, 3}) {
+        SCOPED_TRACE(k);
+        // random pixels all around the cut, so reading outside it changes the result
+        const Pixmap gross = zufallsbild(g.b0 + 5, g.h0 + 4, k, zufall);
+        const PixmapSicht ausschnitt = gross.sicht(3, 2, g.b0, g.h0);
+        pruefe_gegen_referenz(ausschnitt, g.b, g.h);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, SkalierenReferenz,
+                         ::testing::Values(Groessen{1, 1, 1, 1}, Groessen{1, 1, 5, 3}, Groessen{1, 9, 4, 4},
+                                           Groessen{13, 1, 1, 1}, Groessen{13, 1, 40, 2},
+                                           Groessen{2, 2, 1, 1}, Groessen{7, 5, 3, 2},
+                                           Groessen{17, 11, 40, 23}, Groessen{101, 67, 100, 66},
+                                           Groessen{97, 61, 98, 62}, Groessen{640, 480, 199, 101},
+                                           Groessen{333, 257, 31, 29}, Groessen{30, 20, 301, 203},
+                                           Groessen{5, 7, 1, 7}));
+
+TEST(Skalieren, GleicheGroesseLaesstDasBildUnveraendert) {
+    std::mt19937 zufall(5);
+    for (int k : {1, 3}) {
+        const Pixmap gross = zufallsbild(60, 40, k, zufall);
+        const PixmapSicht q = gross.sicht(7, 3, 37, 29);
+        const std::optional<Pixmap> ergebnis = bilinear_skalieren(q, 37, 29);
+        ASSERT_TRUE(ergebnis);
+        for (int y = 0; y < 29; ++y)
+            ASSERT_EQ(std::memcmp(ergebnis->zeile(y), q.zeile(y), static_cast<std::size_t>(37 * k)), 0) << y;
+    }
+}
+
+TEST(Skalieren, EineFarbeBleibtDieseFarbe) {
+    const std::uint8_t farbe[3] = {255, 1, 128};
+    Pixmap q = *pixmap_anlegen(23, 17, 3);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            std::memcpy(q.zeile(y) + 3 * x, farbe, 3);
+    for (const QSize ziel : {QSize(7, 5), QSize(61, 50), QSize(1, 1), QSize(23, 40)}) {
+        const std::optional<Pixmap> ergebnis = bilinear_skalieren(q.sicht(), ziel.width(), ziel.height());
+        ASSERT_TRUE(ergebnis);
+        for (int y = 0; y < ziel.height(); ++y)
+            for (int x = 0; x < ziel.width(); ++x)
+                ASSERT_EQ(std::memcmp(ergebnis->zeile(y) + 3 * x, farbe, 3), 0) << x << "," << y;
+        const QImage anzeige = bilinear_skalieren_anzeige(q.sicht(), ziel.width(), ziel.height());
+        for (int y = 0; y < ziel.height(); ++y)
+            for (int x = 0; x < ziel.width(); ++x)
+                ASSERT_EQ(anzeige_pixel(anzeige, x, y), 0xffff0180u);
+    }
+}
+
+TEST(Skalieren, HalbierenMitteltNachbarpaare) {
+    std::mt19937 zufall(11);
+    const Pixmap q = zufallsbild(40, 30, 3, zufall);
+    const auto wert = [&](int x, int y, int k) { return static_cast<int>(q.zeile(y)[3 * x + k]); };
+    // only the width halved: pairs side by side
+    const std::optional<Pixmap> breiter = bilinear_skalieren(q.sicht(), 20, 30);
+    // both sides halved: 2 x 2 blocks
+    const std::optional<Pixmap> beide = bilinear_skalieren(q.sicht(), 20, 15);
+    ASSERT_TRUE(breiter && beide);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 20; ++x)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(breiter->zeile(y)[3 * x + k], (wert(2 * x, y, k) + wert(2 * x + 1, y, k)) / 2);
+                if (y % 2 == 0) {
+                    const int summe = wert(2 * x, y, k) + wert(2 * x + 1, y, k) + wert(2 * x, y + 1, k) +
+                                      wert(2 * x + 1, y + 1, k);
+                    ASSERT_EQ(beide->zeile(y / 2)[3 * x + k], summe / 4);
+                }
+            }
+}
+
+TEST(Skalieren, UngueltigeGroessenGebenNichts) {
+    const Pixmap q = *pixmap_anlegen(4, 4, 3);
+    for (const QSize ziel : {QSize(0, 3), QSize(3, 0), QSize(-1, 5), QSize(5, -2)}) {
+        EXPECT_FALSE(bilinear_skalieren(q.sicht(), ziel.width(), ziel.height()));
+        EXPECT_TRUE(bilinear_skalieren_anzeige(q.sicht(), ziel.width(), ziel.height()).isNull());
+    }
+    const PixmapSicht leer;
+    EXPECT_FALSE(bilinear_skalieren(leer, 3, 3));
+    EXPECT_TRUE(bilinear_skalieren_anzeige(leer, 3, 3).isNull());
+}
+
+} // namespace
