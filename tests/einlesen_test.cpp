@@ -126,6 +126,7 @@ TEST_F(Einlesen, VierAbweisungenNennenNurDenDateinamen) {
 TEST_F(Einlesen, GeladenesFotoFuelltAblesungenTitelUndStatus) {
     schreiben(QStringLiteral("Urlaub.JPG"), foto_jpeg(3760, 1000));
     const QString pfad = QDir::currentPath() + QStringLiteral("/Urlaub.JPG");
+    zustand.leinwand->resize(1880, 900);
     zustand.auswahl_aktiv = zustand.auswahl_fertig = 1;
     zustand.auswahl_x2 = 17;
     bild_einfuegen(pfad);

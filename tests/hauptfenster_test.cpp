@@ -91,8 +91,8 @@ TEST_F(Hauptfenster, FensterLeinwandUndKnopfzeile) {
     EXPECT_EQ(zustand.anwendungstitel, "Kadrino 0.2");
     const int w = zustand.hauptpanel->width();
     const int h = zustand.hauptpanel->height();
-    EXPECT_EQ(w, 1920);
-    EXPECT_EQ(h, 1080 - zustand.hauptfenster->menuBar()->height());
+    EXPECT_EQ(w, zustand.hauptfenster->width());
+    EXPECT_EQ(h, zustand.hauptfenster->height() - zustand.hauptfenster->menuBar()->height());
     EXPECT_EQ(zustand.leinwand->geometry(), QRect(20, 40, w - 40, h - 135));
     EXPECT_EQ(zustand.leinwand->flaeche().size(), zustand.leinwand->size());
     EXPECT_EQ(zustand.knopf_bild_speichern->geometry(), QRect(10, h - 80, 280, 30));
@@ -229,6 +229,9 @@ TEST_F(Hauptfenster, AbgelegteDateienEinzelnInReihenfolge) {
     daten.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")),
                    QUrl(QStringLiteral("https://x.org/b.jpg")),
                    QUrl::fromLocalFile(QStringLiteral("/tmp/c d.JPG"))});
+    QDragEnterEvent hinein(QPoint(100, 100), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(zustand.hauptfenster, &hinein);
+    ASSERT_TRUE(hinein.isAccepted());
     QDropEvent ablage(QPointF(100, 100), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(zustand.hauptfenster, &ablage);
     Ereignis e;

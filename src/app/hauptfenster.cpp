@@ -52,23 +52,39 @@ QPushButton* knopf(const char* name, const char* text, int links, int oben) {
     return k;
 }
 
+// Height of the menu bar once it holds its menus (they are added after the panel is made).
+int menueleisten_hoehe() {
+    QMenuBar probe;
+    probe.addMenu(QStringLiteral("&Datei"));
+    return probe.sizeHint().height();
+}
+
 void fenster_anlegen() {
     auto* fenster = new HauptFenster();
     fenster->setObjectName(QStringLiteral("hauptfenster"));
     fenster->setWindowTitle(zustand.titel);
-    // the menu bar is part of the frame: the panel gets what it leaves
     fenster->setMenuBar(new QMenuBar(fenster));
-    fenster->setGeometry(0, 0, bildschirm_breite(), bildschirm_hoehe());
+    const QRect schirm(0, 0, bildschirm_breite(), bildschirm_hoehe());
+    fenster->setGeometry(schirm);
+    // the native window knows its frame before it is shown
+    fenster->winId();
+    // the outer frame, title bar and borders included, covers the screen
+    const QRect innen = fenster->geometry();
+    const QRect aussen = fenster->frameGeometry();
+    const QMargins rahmen(innen.left() - aussen.left(), innen.top() - aussen.top(), aussen.right() - innen.right(),
+                          aussen.bottom() - innen.bottom());
+    if (!rahmen.isNull()) fenster->setGeometry(schirm.marginsRemoved(rahmen));
     zustand.hauptfenster = fenster;
 }
 
 void panel_anlegen() {
     HauptFenster* fenster = zustand.hauptfenster;
-    const int menue_hoehe = fenster->menuBar()->sizeHint().height();
+    // the menu bar is part of the frame: the panel gets the client area below it
+    const int menue_hoehe = menueleisten_hoehe();
     auto* panel = new QWidget(fenster);
     panel->setObjectName(QStringLiteral("hauptpanel"));
     fenster->setCentralWidget(panel);
-    panel->resize(fenster->width(), fenster->height() - menue_hoehe);
+    panel->setGeometry(0, menue_hoehe, fenster->width(), fenster->height() - menue_hoehe);
     zustand.hauptpanel = panel;
 }
 
