@@ -14,7 +14,11 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* aus) { *aus << '"' << text.toStdString() << '"'; }
 
 // System dialogs that record what was shown and answer as the test says.
 class SkriptDialoge : public SystemDialoge {
