@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
 
     QApplication anwendung(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("kadrino"));
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kadrino")));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("kadrino"), QIcon(QStringLiteral(":/kadrino/kadrino.svg"))));
     QTranslator qt_deutsch;
     if (qt_deutsch.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
