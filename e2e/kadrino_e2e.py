@@ -1,0 +1,594 @@
+#!/usr/bin/python3
+"""End-to-end scenarios: the real Kadrino under Xvfb, read over AT-SPI, driven with xdotool.
+
+Usage: kadrino_e2e.py --programm build/kadrino [SCENARIO ...]
+Each scenario runs on a desktop of its own and ends every process it started.
+KADRINO_E2E_ZEITFAKTOR stretches all deadlines (the sanitizer build is slow);
+KADRINO_E2E_BEHALTEN keeps the files of a failed run.
+"""
+
+import argparse
+import datetime
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import fotos  # noqa: E402
+from sitzung import Fehlschlag, Sitzung, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
+
+FOTO_BREITE, FOTO_HOEHE = 4000, 3000
+DATEIDIALOG = "Das zuzuschneidende Bild auswählen"
+FRAGE_AUSSCHNITT = "Unter welchem Namen soll der Ausschnitt gespeichert werden?"
+FRAGE_BILD = "Unter welchem Namen soll das Bild gespeichert werden?"
+KONFLIKT = "Bildname bereits vorhanden*"
+FARBDIALOG = "Farbauswahl"  # Qt's own colour dialog, in German
+
+
+# ---- the arithmetic a user can check by hand: display scale, readouts, export size ----
+
+def f32(wert):
+    return struct.unpack("f", struct.pack("f", wert))[0]
+
+
+def anzeige(cw, ch, w=FOTO_BREITE, h=FOTO_HOEHE):
+    """(factor, display width, display height) of a w x h photo on a cw x ch canvas."""
+    faktor = f32(max(w / cw, h / ch)) if w > cw or h > ch else 1.0
+    return faktor, int(w / faktor + 0.4), int(h / faktor + 0.4)
+
+
+def verhaeltnis_text(breite, hoehe):
+    return "%#.9g" % f32(f32(breite) / f32(hoehe))
+
+
+def erwartete_ablesung(faktor, aw, ah, verhaeltnis, start, ziel, w=FOTO_BREITE, h=FOTO_HOEHE):
+    """Readouts after a drag from start to ziel (canvas pixels) with monotonic moves.
+
+    The selection is anchored at start and its far corner follows the pointer,
+    both clamped to the shown photo; a locked ratio derives the height from the
+    width and pulls the width back where the height would leave the photo.
+    Photo pixels = floor(canvas pixels x factor + 1/2), kept inside the photo."""
+    def klemmen(p):
+        return min(max(p[0], 0), aw), min(max(p[1], 0), ah)
+
+    (x1, y1), (mx, my) = klemmen(start), klemmen(ziel)
+    x2, y2 = x1, y1
+    if mx > x1:
+        x2 = mx
+    else:
+        x1 = mx
+    if verhaeltnis == 0:
+        y2 = my
+    else:
+        y2 = y1 + int(verhaeltnis * (x2 - x1) + 0.5)
+        if y2 > ah:
+            y2 = ah
+            breite = int((y2 - y1) / verhaeltnis + 0.5)
+            if mx > x1:
+                x2 = x1 + breite
+            else:
+                x1 = x2 - breite
+    x = min(int(min(x1, x2) * faktor + 0.5), w)
+    y = min(int(min(y1, y2) * faktor + 0.5), h)
+    b = min(int(abs(x2 - x1) * faktor + 0.5), w - x)
+    hh = int(b * verhaeltnis + 0.5) if verhaeltnis else int(abs(y2 - y1) * faktor + 0.5)
+    hh = min(hh, h - y)
+    return str(x), str(y), str(b), str(hh), verhaeltnis_text(abs(x2 - x1), abs(y2 - y1))
+
+
+def export_groesse(b, h, grenze_b=600, grenze_h=600):
+    """Size of the written picture: scaled down uniformly to fit the limits, never up."""
+    faktor = f32(max(b / grenze_b, h / grenze_h)) if b > grenze_b or h > grenze_h else 1.0
+    return int(b / faktor + f32(0.4)), int(h / faktor + f32(0.4))
+
+
+# ---- helpers shared by the scenarios ----
+
+def starten(sitzung, *argumente):
+    p = sitzung.programm_starten(*argumente)
+    p.hauptfenster()
+    return p
+
+
+def oeffnen(p, pfad):
+    p.datei_oeffnen(pfad)
+    p.kein_fenster(DATEIDIALOG)
+
+
+def foto_laden(p, pfad):
+    oeffnen(p, pfad)
+    gleich_bis(p.titel, "Kadrino: " + pfad, "Fenstertitel nach dem Öffnen", frist=20)
+    gleich_bis(p.ablesungen, ("0", "0", "4000.00000", "3000.00000", "1.33333337"), "Ablesungen nach dem Öffnen")
+
+
+def leinwand_masse(p):
+    _, _, cw, ch = p.ausdehnung(p.leinwand())
+    return cw, ch
+
+
+def auswaehlen(p, start, ziel, verhaeltnis=0.0):
+    """Drags a selection and waits for the readouts the user should then see."""
+    faktor, aw, ah = anzeige(*leinwand_masse(p))
+    erwartet = erwartete_ablesung(faktor, aw, ah, verhaeltnis, start, ziel)
+    p.ziehen(start, ziel)
+    gleich_bis(p.ablesungen, erwartet, f"Ablesungen nach dem Ziehen von {start} nach {ziel}")
+    warten_bis(lambda: p.knopf_aktiviert("Auswahl speichern ..."), "\"Auswahl speichern ...\" aktiviert")
+    return tuple(int(a) for a in erwartet[:4])
+
+
+def bildschirm_ausschnitt(sitzung, x, y, b, h):
+    """RGB bytes of a screen rectangle, read from the X server."""
+    ergebnis = subprocess.run(
+        ["import", "-window", "root", "-crop", f"{b}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
+        env=sitzung.env, capture_output=True, check=True, timeout=60)
+    return ergebnis.stdout[len(ergebnis.stdout) - b * h * 3:]
+
+
+def pixel_abwarten(sitzung, x, y, passt, was):
+    """Waits until the screen pixel (x, y) satisfies passt(r, g, b); paints come after the handlers."""
+    gesehen = []
+
+    def pruefen():
+        gesehen[:] = [tuple(bildschirm_ausschnitt(sitzung, x, y, 1, 1))]
+        return passt(*gesehen[0])
+
+    try:
+        warten_bis(pruefen, was)
+    except Fehlschlag:
+        raise Fehlschlag(f"{was}: Pixel {gesehen[0] if gesehen else '?'}") from None
+
+
+def zeigt_foto(faktor, x, y):
+    """Whether a canvas pixel at (x, y) shows the test photo's red and green ramps there."""
+    return lambda r, g, b: abs(r - x * faktor * 255 / 3999) <= 6 and abs(g - y * faktor * 255 / 2999) <= 6
+
+
+def speichern_als(p, knopf, frage, name, abmessung):
+    """Presses a save button and confirms name in the save-name dialog."""
+    p.knopf_druecken(knopf)
+    dialog = p.fenster(frage, "dialog")
+    angaben = [k.name for k in p.alle(dialog, lambda k: k.getRoleName() == "label" and k.name.startswith("Abmessung"))]
+    pruefe_gleich(angaben, ["Abmessung: %d x %d" % abmessung], "Größenangabe im Namensdialog")
+    pruefe(not p.aktiviert(p.hauptfenster()), "Hauptfenster bleibt während des Namensdialogs bedienbar")
+    pruefe(not p.knopf_aktiviert("OK", dialog), "\"OK\" ist vor der Eingabe eines Namens aktiviert")
+    p.feld_tippen("Bildname:", name, dialog)
+    gleich_bis(lambda: p.feldtext("Bildname:", dialog), name, "getippter Bildname")
+    p.knopf_druecken("OK", dialog)
+    return dialog
+
+
+def gespeichert_melden(p, bezeichnung, datei):
+    p.meldung_bestaetigen(f"{bezeichnung} wurde unter dem Namen '{datei}' gespeichert")
+    gleich_bis(p.statuszeile, f"{bezeichnung} wurde als {datei} gespeichert", "Statuszeile nach dem Speichern")
+    warten_bis(lambda: p.aktiviert(p.hauptfenster()), "Hauptfenster wieder bedienbar")
+
+
+def gespeicherte_datei_pruefen(pfad, abmessung, rechteck, grau=False):
+    """A baseline three-component JPEG of the given size, no source metadata,
+    showing the photo's rectangle (x, y, b, h): red and green encode the
+    source column and row, so the outer columns and rows tell where it came
+    from (a grey photo holds only the rows' ramp)."""
+    pruefe(os.path.isfile(pfad), f"{pfad} wurde nicht geschrieben")
+    sof, breite, hoehe, komponenten = fotos.jpeg_kopf(pfad)
+    pruefe_gleich(sof, 0xC0, f"SOF-Marker von {os.path.basename(pfad)} (C0 = baseline)")
+    pruefe_gleich((breite, hoehe), abmessung, f"Größe von {os.path.basename(pfad)}")
+    pruefe_gleich(komponenten, 3, f"Farbkomponenten von {os.path.basename(pfad)}")
+    marker = fotos.marker_liste(pfad)
+    pruefe(0xFE not in marker and 0xE1 not in marker,
+           f"{os.path.basename(pfad)} trägt Metadaten der Quelle (Marker {[hex(m) for m in marker]})")
+
+    db, dh, pixel = fotos.dekodieren(pfad)
+    x, y, b, h = rechteck
+    # source position of the first and last output column and row (bilinear, pixel centres)
+    def quelle(i, anzahl, start, laenge):
+        return start + (i + 0.5) * laenge / anzahl - 0.5
+
+    # the generator floors, so its ramp sits half a level below the exact line
+    pruefungen = [
+        ("linke Spalte, Rot", fotos.spalten_mittel(pixel, db, dh, 0, 0), quelle(0, db, x, b) * 255 / 3999 - 0.5),
+        ("rechte Spalte, Rot", fotos.spalten_mittel(pixel, db, dh, db - 1, 0),
+         quelle(db - 1, db, x, b) * 255 / 3999 - 0.5),
+        ("obere Zeile, Grün", fotos.zeilen_mittel(pixel, db, 0, 1), quelle(0, dh, y, h) * 255 / 2999 - 0.5),
+        ("untere Zeile, Grün", fotos.zeilen_mittel(pixel, db, dh - 1, 1), quelle(dh - 1, dh, y, h) * 255 / 2999 - 0.5),
+    ]
+    if grau:
+        pruefungen = pruefungen[2:]
+    for was, gelesen, erwartet in pruefungen:
+        pruefe(abs(gelesen - erwartet) <= 4, f"{os.path.basename(pfad)}, {was}: erwartet etwa {erwartet:.1f}, "
+                                             f"gelesen {gelesen:.1f} (falscher Ausschnitt?)")
+
+
+def dateien(p):
+    return sorted(n for n in os.listdir(p.ordner) if n.endswith(".jpg"))
+
+
+def ausgabe_sauber(p):
+    """The sanitizer build reports memory and undefined-behaviour errors in the program's output."""
+    ausgabe = p.ausgabe()
+    for zeichen in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
+        pruefe(zeichen not in ausgabe, f"Sanitizer-Meldung in der Ausgabe von Kadrino:\n{ausgabe}")
+
+
+def farbdialog_oeffnen(p):
+    p.fokussieren()
+    p.tasten("ctrl+f")
+    dialog = p.fenster(FARBDIALOG, "dialog")
+    p.aktiv_abwarten(dialog)
+    return dialog
+
+
+def beenden_mit_strg_f4(p):
+    p.fokussieren()
+    p.tasten("ctrl+F4")
+    pruefe_gleich(p.ende_abwarten(), 0, "Exit-Code nach Strg+F4")
+    ausgabe_sauber(p)
+
+
+# ---- scenarios ----
+
+def szenario_start(sitzung, _fotos):
+    """Start options, the initial window, and the help, About and colour dialogs from their shortcuts."""
+    faelle = [
+        (("breite=800", "höhe=450", "quer=0", "proportion=16:9"), ("800", "450"), False, "16:9"),
+        ((), ("600", "600"), True, "Frei"),
+    ]
+    for argumente, grenzen, querformat, proportion in faelle:
+        p = starten(sitzung, *argumente)
+        was = f"Start mit {' '.join(argumente) or 'nichts'}"
+        pruefe_gleich((p.feldtext("Max-Breite:"), p.feldtext("Max-Höhe:")), grenzen, f"{was}: Grenzfelder")
+        pruefe_gleich(p.hat_zustand(p.element(p.hauptfenster(), "check box", "Querformat"), p.pa.STATE_CHECKED),
+                      querformat, f"{was}: \"Querformat\" angekreuzt")
+        pruefe_gleich(p.element(p.hauptfenster(), "combo box").name, proportion, f"{was}: Proportion")
+        pruefe_gleich(p.titel(), "Kadrino", f"{was}: Fenstertitel")
+        pruefe_gleich(p.ablesungen(), ("", "", "", "", ""), f"{was}: Ablesungen")
+        pruefe_gleich([p.aktiviert(p.feld(n)) for n in ("x:", "y:", "Breite:", "Höhe:")], [False] * 4,
+                      f"{was}: Ablesefelder gesperrt")
+        pruefe_gleich([p.knopf_aktiviert(k) for k in ("Komplettes Bild speichern ...", "Auswahl speichern ...",
+                                                       "Programm beenden")],
+                      [False, False, True], f"{was}: Knöpfe aktiviert")
+        pruefe_gleich(p.statuszeile(), "", f"{was}: Statuszeile")
+        pruefe_gleich(p.ausdehnung(p.hauptfenster()), (0, 0, 1920, 1080), f"{was}: Hauptfenster füllt den Schirm")
+        if argumente:
+            beenden_mit_strg_f4(p)
+
+    # the shortcuts of the help and settings menus
+    p.fokussieren()
+    p.tasten("F1")
+    p.meldung_bestaetigen("Quendrik fragen")
+    p.fokussieren()
+    p.tasten("ctrl+i")
+    _, text = p.meldung()
+    jahr = datetime.date.today().year
+    pruefe(f"{jahr} Quendrik\n" in text, f"Über-Text ohne Jahr und Autor: {text!r}")
+    pruefe(text.endswith("Version: 0.2\n\nDesktop: 1920 x 1080"), f"Über-Text endet falsch: {text!r}")
+    p.meldung_bestaetigen(text)
+    # Ctrl+F opens the colour dialog preset to the frame colour, white at first
+    farbdialog = farbdialog_oeffnen(p)
+    pruefe_gleich(p.feldtext("HTML:", farbdialog), "#ffffff", "Farbdialog voreingestellt")
+    p.tasten("Escape")
+    p.kein_fenster(FARBDIALOG, "dialog")
+    beenden_mit_strg_f4(p)
+
+
+def szenario_beenden(sitzung, _fotos):
+    """Every way out ends the program at once with exit code 0."""
+    def menue_beenden(p):
+        p.menue_waehlen("Datei", "Beenden")
+
+    def knopf_beenden(p):
+        x, y, b, h = p.ausdehnung(p.knopf("Programm beenden"))
+        sitzung.xdotool("mousemove", x + b // 2, y + h // 2, "click", "1")
+
+    def strg_f4(p):
+        p.fokussieren()
+        p.tasten("ctrl+F4")
+
+    wege = [
+        ("Strg+F4", strg_f4),
+        ("Datei > Beenden", menue_beenden),
+        ("\"Programm beenden\"", knopf_beenden),
+        ("Schließfeld", lambda p: p.schliessen_anfordern()),
+    ]
+    for name, weg in wege:
+        p = starten(sitzung)
+        weg(p)
+        pruefe_gleich(p.ende_abwarten(), 0, f"Exit-Code nach {name}")
+        ausgabe_sauber(p)
+
+
+def szenario_oeffnen(sitzung, ordner):
+    """Opening through the file dialog: refusals that dialog lets through, then a
+    photo whose path, name and size show in title, status line, readouts and canvas."""
+    foto = fotos.foto_schreiben(os.path.join(ordner, "Urlaub.JPG"), FOTO_BREITE, FOTO_HOEHE)
+    jpeg = os.path.join(ordner, "urlaub.jpeg")
+    shutil.copy(foto, jpeg)
+    leer = os.path.join(ordner, "leer.jpg")
+    open(leer, "wb").close()
+
+    p = starten(sitzung)
+
+    def unveraendert(titel, status, ablesungen, was):
+        pruefe_gleich(p.titel(), titel, f"Titel nach {was}")
+        pruefe_gleich(p.statuszeile(), status, f"Statuszeile nach {was}")
+        pruefe_gleich(p.ablesungen(), ablesungen, f"Ablesungen nach {was}")
+
+    def abbrechen():
+        p.dateidialog_oeffnen()
+        p.tasten("Escape")
+        p.kein_fenster(DATEIDIALOG)
+
+    abbrechen()
+    unveraendert("Kadrino", "", ("",) * 5, "abgebrochenem Öffnen")
+    ablehnungen = [
+        (leer, "Die Datei leer.jpg ist leer (0 Bytes)"),
+        (jpeg, "Die Datei urlaub.jpeg kann nicht eingefügt werden"),
+    ]
+    for pfad, meldung in ablehnungen:
+        oeffnen(p, pfad)
+        p.meldung_bestaetigen(meldung)
+        unveraendert("Kadrino", "", ("",) * 5, f"abgelehntem {os.path.basename(pfad)}")
+        pruefe(not p.knopf_aktiviert("Komplettes Bild speichern ..."), "Speichern ohne Bild aktiviert")
+
+    foto_laden(p, foto)
+    gleich_bis(p.statuszeile, "Bild Urlaub.JPG wird bearbeitet", "Statuszeile nach dem Öffnen")
+    pruefe(p.knopf_aktiviert("Komplettes Bild speichern ..."), "\"Komplettes Bild speichern ...\" nicht aktiviert")
+    pruefe(not p.knopf_aktiviert("Auswahl speichern ..."), "\"Auswahl speichern ...\" ohne Auswahl aktiviert")
+
+    # the canvas shows the photo scaled into its top-left corner and white beyond it
+    lx, ly, cw, ch = p.ausdehnung(p.leinwand())
+    faktor, aw, ah = anzeige(cw, ch)
+    proben = [(10, 10), (aw // 2, ah // 2), (aw - 3, ah - 3), (aw // 3, ah - 20)]
+    for x, y in proben:
+        pixel_abwarten(sitzung, lx + x, ly + y, zeigt_foto(faktor, x, y),
+                       f"Leinwandpixel ({x}, {y}) zeigt das Foto (etwa Rot {x * faktor * 255 / 3999:.0f}, "
+                       f"Grün {y * faktor * 255 / 2999:.0f})")
+    if aw + 5 < cw:
+        weiss = bildschirm_ausschnitt(sitzung, lx + aw + 2, ly + ah // 2, 3, 1)
+        pruefe_gleich(set(weiss), {255}, "Leinwand rechts neben dem Foto")
+
+    zustand = (p.titel(), p.statuszeile(), p.ablesungen())
+    oeffnen(p, leer)
+    p.meldung_bestaetigen("Die Datei leer.jpg ist leer (0 Bytes)")
+    unveraendert(*zustand, "abgelehnter Datei bei geladenem Foto")
+    abbrechen()
+    unveraendert(*zustand, "abgebrochenem Öffnen bei geladenem Foto")
+    beenden_mit_strg_f4(p)
+
+
+def szenario_auswahl(sitzung, ordner):
+    """Free and ratio-locked selections dragged with the mouse, read back in photo pixels."""
+    foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
+    p = starten(sitzung)
+    foto_laden(p, foto)
+    # a red frame, so that the canvas shows where the selection lies
+    farbdialog = farbdialog_oeffnen(p)
+    p.feld_tippen("HTML:", "#ff0000", farbdialog)
+    p.knopf_druecken("OK", farbdialog)
+    p.kein_fenster(FARBDIALOG, "dialog")
+    farbdialog = farbdialog_oeffnen(p)
+    pruefe_gleich(p.feldtext("HTML:", farbdialog), "#ff0000", "Farbdialog zeigt die gewählte Rahmenfarbe")
+    p.tasten("Escape")
+    p.kein_fenster(FARBDIALOG, "dialog")
+
+    lx, ly, cw, ch = p.ausdehnung(p.leinwand())
+    faktor, aw, ah = anzeige(cw, ch)
+    quer_16_9 = f32(9) / f32(16)
+    hoch_16_9 = f32(1 / quer_16_9)
+    zuege = [
+        # (proportion to pick first, ratio then in force, start, end)
+        (None, 0.0, (100, 100), (500, 400)),
+        (None, 0.0, (600, 700), (300, 200)),  # up and to the left
+        (None, 0.0, (aw - 200, ah - 150), (aw + 300, ah + 60)),  # past the photo's corner: clamped
+        ("16:9", quer_16_9, (200, 100), (600, 800)),  # the vertical pointer position plays no part
+        (None, quer_16_9, (100, ah - 100), (900, ah - 80)),  # the height runs out: width pulled back
+        ("Querformat", hoch_16_9, (100, 100), (400, 200)),  # portrait
+        ("Frei", 0.0, (50, 60), (250, 90)),
+    ]
+    for auswahl, verhaeltnis, start, ziel in zuege:
+        if auswahl == "Querformat":
+            querformat = p.element(p.hauptfenster(), "check box", "Querformat")
+            x, y, b, h = p.ausdehnung(querformat)
+            sitzung.xdotool("mousemove", x + 8, y + h // 2, "click", "1")
+            warten_bis(lambda: not p.hat_zustand(p.element(p.hauptfenster(), "check box", "Querformat"),
+                                                 p.pa.STATE_CHECKED), "\"Querformat\" abgehakt")
+        elif auswahl:
+            p.proportion_waehlen(auswahl)
+        auswaehlen(p, start, ziel, verhaeltnis)
+
+    # the last selection's frame in red on the photo; inside it the photo itself
+    (x1, y1), (x2, y2) = (50, 60), (250, 90)
+    proben = [((x1 + x2) // 2, y1, (255, 0, 0)), (x2, (y1 + y2) // 2, (255, 0, 0)),
+              ((x1 + x2) // 2, y2, (255, 0, 0)), (x1, (y1 + y2) // 2, (255, 0, 0)),
+              ((x1 + x2) // 2, (y1 + y2) // 2, None)]
+    for x, y, farbe in proben:
+        if farbe:
+            pixel_abwarten(sitzung, lx + x, ly + y, lambda *rgb: rgb == farbe, f"Rahmenpixel ({x}, {y}) rot")
+        else:
+            pixel_abwarten(sitzung, lx + x, ly + y, zeigt_foto(faktor, x, y), f"Pixel ({x}, {y}) im Rahmen zeigt das Foto")
+
+    # a click without movement changes no readout and leaves nothing to save
+    vorher = p.ablesungen()
+    sitzung.xdotool("mousemove", lx + 700, ly + 300, "click", "1")
+    warten_bis(lambda: not p.knopf_aktiviert("Auswahl speichern ..."), "\"Auswahl speichern ...\" gesperrt")
+    pruefe_gleich(p.ablesungen(), vorher, "Ablesungen nach einem Klick ohne Ziehen")
+    beenden_mit_strg_f4(p)
+
+
+def szenario_speichern(sitzung, ordner):
+    """Saving the whole photo and a selection: names normalised, the file's size,
+    format and content, no metadata of the source; the limits are checked first."""
+    foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE, metadaten=True)
+    grau = fotos.foto_schreiben(os.path.join(ordner, "grau.jpg"), FOTO_BREITE, FOTO_HOEHE, grau=True)
+    p = starten(sitzung)
+    foto_laden(p, foto)
+
+    # the whole photo, with limits 600 x 600
+    speichern_als(p, "Komplettes Bild speichern ...", FRAGE_BILD, "  FOTO.JPG", (600, 450))
+    gespeichert_melden(p, "Das Bild", "foto.jpg")
+    gespeicherte_datei_pruefen(os.path.join(p.ordner, "foto.jpg"), (600, 450), (0, 0, FOTO_BREITE, FOTO_HOEHE))
+
+    # a selection reaching past the photo's bottom-right corner
+    _, aw, ah = anzeige(*leinwand_masse(p))
+    rechteck = auswaehlen(p, (aw - 240, ah - 230), (aw + 100, ah + 50))
+    groesse = export_groesse(rechteck[2], rechteck[3])
+    speichern_als(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, "Urlaub Bild", groesse)
+    gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
+    gespeicherte_datei_pruefen(os.path.join(p.ordner, "urlaub_bild.jpg"), groesse, rechteck)
+
+    # cancelling the name dialog writes nothing and leaves the status line
+    p.knopf_druecken("Auswahl speichern ...")
+    dialog = p.fenster(FRAGE_AUSSCHNITT, "dialog")
+    p.knopf_druecken("Abbrechen", dialog)
+    p.kein_fenster(FRAGE_AUSSCHNITT)
+    warten_bis(lambda: p.aktiviert(p.hauptfenster()), "Hauptfenster wieder bedienbar")
+    pruefe_gleich(p.statuszeile(), "Der Ausschnitt wurde als urlaub_bild.jpg gespeichert", "Statuszeile nach Abbruch")
+    pruefe_gleich(dateien(p), ["foto.jpg", "urlaub_bild.jpg"], "Dateien nach Abbruch")
+
+    # limits of 20 or less are refused before anything is asked
+    p.feld_tippen("Max-Breite:", "20")
+    gleich_bis(lambda: p.feldtext("Max-Breite:"), "20", "getippte Max-Breite")
+    p.knopf_druecken("Auswahl speichern ...")
+    p.meldung_bestaetigen("Die Werte für Breite und Höhe müssen größer als 20 sein")
+    pruefe_gleich(p.statuszeile(), "Die Werte für Breite und Höhe müssen größer als 20 sein",
+                  "Statuszeile bei zu kleiner Grenze")
+    p.feld_tippen("Max-Breite:", "21")
+
+    # a grey photo taken in over the first one is written with three components
+    foto_laden(p, grau)
+    speichern_als(p, "Komplettes Bild speichern ...", FRAGE_BILD, "grau", export_groesse(4000, 3000, 21, 600))
+    gespeichert_melden(p, "Das Bild", "grau.jpg")
+    gespeicherte_datei_pruefen(os.path.join(p.ordner, "grau.jpg"), export_groesse(4000, 3000, 21, 600),
+                               (0, 0, FOTO_BREITE, FOTO_HOEHE), grau=True)
+    _, _, pixel = fotos.dekodieren(os.path.join(p.ordner, "grau.jpg"))
+    pruefe(all(pixel[i] == pixel[i + 1] == pixel[i + 2] for i in range(0, len(pixel), 3)),
+           "grau.jpg ist nicht grau")
+    pruefe_gleich(dateien(p), ["foto.jpg", "grau.jpg", "urlaub_bild.jpg"], "geschriebene Dateien")
+    beenden_mit_strg_f4(p)
+
+
+def szenario_namenskonflikt(sitzung, ordner):
+    """Saving under a taken name: replace, take another name, or give up."""
+    foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
+    p = starten(sitzung)
+    foto_laden(p, foto)
+    ziel = os.path.join(p.ordner, "urlaub_bild.jpg")
+
+    erstes = auswaehlen(p, (100, 100), (500, 400))
+    erste_groesse = export_groesse(erstes[2], erstes[3])
+    speichern_als(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, "urlaub bild", erste_groesse)
+    gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
+
+    def konflikt(name, groesse, alte_groesse):
+        speichern_als(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, name, groesse)
+        dialog = p.fenster(KONFLIKT, "dialog")
+        pruefe_gleich(p.feldtext("Neuer Name", dialog), "urlaub_bild", "vorgeschlagener neuer Name")
+        pruefe(not p.knopf_aktiviert("Anderen Namen verwenden", dialog),
+               "\"Anderen Namen verwenden\" mit dem vorhandenen Namen aktiviert")
+        groessen = [k.name for k in p.alle(dialog, lambda k: k.getRoleName() == "label" and " x " in k.name)]
+        pruefe_gleich(groessen, ["%d x %d" % alte_groesse, "%d x %d" % groesse], "Größen alt und neu im Konfliktdialog")
+        for vorschau in ("Vorhandenes Bild", "Neues Bild"):
+            p.element(dialog, "filler", vorschau)
+        return dialog
+
+    # "Ersetzen": the file is rewritten with the new selection
+    zweites = auswaehlen(p, (300, 200), (1000, 800), 0.0)
+    zweite_groesse = export_groesse(zweites[2], zweites[3])
+    pruefe(zweite_groesse != erste_groesse, "Testaufbau: beide Ausschnitte gleich groß")
+    dialog = konflikt("URLAUB BILD", zweite_groesse, erste_groesse)
+    p.knopf_druecken("Ersetzen", dialog)
+    gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
+    gespeicherte_datei_pruefen(ziel, zweite_groesse, zweites)
+    with open(ziel, "rb") as datei:
+        ersetzt = datei.read()
+
+    # "Anderen Namen verwenden": a new file, the taken one untouched
+    drittes = auswaehlen(p, (400, 300), (700, 500))
+    dritte_groesse = export_groesse(drittes[2], drittes[3])
+    dialog = konflikt("urlaub_bild", dritte_groesse, zweite_groesse)
+    p.feld_tippen("Neuer Name", "Zweites Bild", dialog)
+    warten_bis(lambda: p.knopf_aktiviert("Anderen Namen verwenden", dialog), "\"Anderen Namen verwenden\" aktiviert")
+    p.knopf_druecken("Anderen Namen verwenden", dialog)
+    gespeichert_melden(p, "Der Ausschnitt", "zweites_bild.jpg")
+    gespeicherte_datei_pruefen(os.path.join(p.ordner, "zweites_bild.jpg"), dritte_groesse, drittes)
+    with open(ziel, "rb") as datei:
+        pruefe(datei.read() == ersetzt, "urlaub_bild.jpg wurde überschrieben, obwohl ein anderer Name gewählt war")
+
+    # closing the main window while the dialog is open only cancels the dialog
+    dialog = konflikt("urlaub_bild", dritte_groesse, zweite_groesse)
+    p.schliessen_anfordern()
+    p.kein_fenster(KONFLIKT)
+    gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach Abbruch des Konflikts")
+    pruefe(p.prozess.poll() is None, "Das Schließfeld des Hauptfensters hat das Programm beendet")
+    pruefe_gleich(dateien(p), ["urlaub_bild.jpg", "zweites_bild.jpg"], "Dateien nach Abbruch")
+
+    # "Abbrechen" likewise
+    dialog = konflikt("urlaub_bild", dritte_groesse, zweite_groesse)
+    p.knopf_druecken("Abbrechen", dialog)
+    p.kein_fenster(KONFLIKT)
+    pruefe_gleich(dateien(p), ["urlaub_bild.jpg", "zweites_bild.jpg"], "Dateien nach \"Abbrechen\"")
+    gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach \"Abbrechen\"")
+    with open(ziel, "rb") as datei:
+        pruefe(datei.read() == ersetzt, "urlaub_bild.jpg nach \"Abbrechen\" verändert")
+    beenden_mit_strg_f4(p)
+
+
+SZENARIEN = {
+    "start": szenario_start,
+    "beenden": szenario_beenden,
+    "oeffnen": szenario_oeffnen,
+    "auswahl": szenario_auswahl,
+    "speichern": szenario_speichern,
+    "namenskonflikt": szenario_namenskonflikt,
+}
+
+
+def ausfuehren(programm, name):
+    beginn = time.monotonic()
+    with Sitzung(programm) as sitzung:
+        try:
+            SZENARIEN[name](sitzung, sitzung.verzeichnis("fotos"))
+        except BaseException:
+            bild = os.path.abspath(f"e2e-{name}-fehler.png")
+            subprocess.run(["import", "-window", "root", bild], env=sitzung.env, capture_output=True, timeout=60)
+            print(f"Bildschirm beim Fehler: {bild}", file=sys.stderr)
+            raise
+    print(f"{name}: bestanden ({time.monotonic() - beginn:.1f} s)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--programm", required=True, help="Pfad des Programms kadrino")
+    parser.add_argument("szenarien", nargs="*", help="aus: " + ", ".join(SZENARIEN) + " (Standard: alle)")
+    argumente = parser.parse_args()
+    # a killed run still ends the processes it started (the desktops' cleanup runs on exit)
+    signal.signal(signal.SIGTERM, lambda nummer, _: sys.exit(128 + nummer))
+    for name in argumente.szenarien:
+        if name not in SZENARIEN:
+            parser.error(f"unbekanntes Szenario {name!r}")
+    namen = argumente.szenarien or list(SZENARIEN)
+    if len(namen) == 1:
+        try:
+            ausfuehren(argumente.programm, namen[0])
+        except Exception:
+            traceback.print_exc()
+            print(f"{namen[0]}: FEHLGESCHLAGEN", file=sys.stderr)
+            return 1
+        return 0
+    # pyatspi binds to the buses of the first desktop it sees: one process per scenario
+    fehlgeschlagen = [name for name in namen
+                      if subprocess.run([sys.executable, os.path.abspath(__file__),
+                                         "--programm", argumente.programm, name]).returncode != 0]
+    if fehlgeschlagen:
+        print("fehlgeschlagen: " + ", ".join(fehlgeschlagen), file=sys.stderr)
+    return 1 if fehlgeschlagen else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
