@@ -44,6 +44,33 @@ inline QByteArray jpeg_bauen(const std::vector<std::uint8_t>& pixel, int b, int 
     return ergebnis;
 }
 
+// libjpeg's plain decode of a JPEG in memory, row by row with default settings: the pixels any reader should
+// produce (RGB for three components).
+inline std::vector<std::uint8_t> jpeg_referenz(const QByteArray& jpeg, int& b, int& h, int& k) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr fehler{};
+    info.err = jpeg_std_error(&fehler);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components == 3) info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    b = static_cast<int>(info.output_width);
+    h = static_cast<int>(info.output_height);
+    k = info.output_components;
+    std::vector<std::uint8_t> pixel(static_cast<std::size_t>(b) * static_cast<std::size_t>(h) *
+                                    static_cast<std::size_t>(k));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW z =
+            pixel.data() + static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(b * k);
+        jpeg_read_scanlines(&info, &z, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixel;
+}
+
 // One marker segment before the image data: its code (0xC0 for SOF0) and where its payload starts.
 struct Segment {
     int marker = 0;

@@ -93,6 +93,29 @@ TEST(JpegLesen, ProgressivGibtDieselbenPixelWieBaseline) {
     EXPECT_TRUE(gleiche_pixel(a, b));
 }
 
+TEST(JpegLesen, GrossesBildGleichtLibjpegsEigenemDekodieren) {
+    // large enough (17 MB) that its pages are mapped on a second thread while libjpeg fills them
+    const int b = 2400, h = 2400;
+    std::vector<std::uint8_t> pixel = verlauf(b, h, 3);
+    std::uint32_t z = 7;
+    for (std::uint8_t& p : pixel) {
+        z = z * 1664525u + 1013904223u;
+        p = static_cast<std::uint8_t>(p ^ (z >> 29));
+    }
+    const QByteArray jpeg = jpeg_bauen(pixel, b, h, 3, JCS_RGB, 90);
+    ASSERT_TRUE(datei_schreiben("gross.jpg", jpeg));
+    int rb = 0, rh = 0, rk = 0;
+    const std::vector<std::uint8_t> referenz = jpeg_referenz(jpeg, rb, rh, rk);
+    Pixmap foto;
+    ASSERT_EQ(jpeg_lesen("gross.jpg", foto), LeseErgebnis::Gelesen);
+    ASSERT_EQ(foto.breite, rb);
+    ASSERT_EQ(foto.hoehe, rh);
+    ASSERT_EQ(foto.kanaele, rk);
+    for (int y = 0; y < h; ++y)
+        ASSERT_EQ(std::memcmp(foto.zeile(y), referenz.data() + static_cast<std::size_t>(y) * b * 3, b * 3), 0)
+            << y;
+}
+
 TEST(JpegLesen, AbgeschnitteneDateiGibtTrotzdemEinBild) {
     const std::vector<std::uint8_t> pixel = verlauf(160, 160, 3);
     const QByteArray ganz = jpeg_bauen(pixel, 160, 160, 3, JCS_RGB, 90);

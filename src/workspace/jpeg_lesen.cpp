@@ -1,10 +1,15 @@
 #include "workspace/jpeg_lesen.h"
 
 #include <QFile>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 #include <limits>
+#include <sys/mman.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -83,24 +88,62 @@ LeseErgebnis dekodieren(const char* name, const Ziel& ziel) {
     return ergebnis;
 }
 
-// The pixmap being filled and the bound it must keep.
+// Fresh memory costs a page fault (and the kernel zeroing the page) at its first touch; below this size that
+// is too little to hand to another thread.
+constexpr std::size_t vorbelegen_ab = std::size_t{16} << 20;
+
+// Maps the pixmap's pages on a second thread, top to bottom in slices, while libjpeg fills it from the top:
+// the decoding thread then rarely meets an unmapped page. Mapping changes no byte, so the race is harmless.
+void vorbelegen(std::uint8_t* anfang, std::size_t bytes, const std::atomic<bool>* halt) {
+    const std::uintptr_t seite = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uintptr_t von = (reinterpret_cast<std::uintptr_t>(anfang) + seite - 1) / seite * seite;
+    const std::uintptr_t bis = (reinterpret_cast<std::uintptr_t>(anfang) + bytes) / seite * seite;
+    constexpr std::uintptr_t scheibe = std::uintptr_t{4} << 20;
+    while (von < bis && !halt->load(std::memory_order_relaxed)) {
+        const std::uintptr_t laenge = bis - von < scheibe ? bis - von : scheibe;
+        // kernels before 5.14 do not know MADV_POPULATE_WRITE: then the decoder maps the pages itself
+        if (madvise(reinterpret_cast<void*>(von), laenge, MADV_POPULATE_WRITE) != 0) return;
+        von += laenge;
+    }
+}
+
+// The pixmap being filled, the bound it must keep, and the thread mapping its pages.
 struct Anlage {
     std::uint64_t grenze;
     std::optional<Pixmap> bild;
+    std::atomic<bool> halt{false};
+    std::thread helfer;
+
+    ~Anlage() {
+        halt = true;
+        if (helfer.joinable()) helfer.join();
+    }
 };
 
 std::uint8_t* anlegen(void* kontext, int breite, int hoehe, int kanaele) {
     auto* anlage = static_cast<Anlage*>(kontext);
     if (!pixmap_passt(breite, hoehe, kanaele, anlage->grenze)) return nullptr;
     anlage->bild = pixmap_anlegen(breite, hoehe, kanaele);
-    return anlage->bild ? anlage->bild->speicher.get() : nullptr;
+    if (!anlage->bild) return nullptr;
+    std::uint8_t* pixel = anlage->bild->speicher.get();
+    const std::size_t bytes =
+        static_cast<std::size_t>(anlage->bild->zeilenabstand) * static_cast<std::size_t>(hoehe);
+    if (bytes >= vorbelegen_ab) {
+        try {
+            anlage->helfer = std::thread(vorbelegen, pixel, bytes, &anlage->halt);
+        } catch (const std::system_error&) {
+            // no thread: the decoder maps the pages as it goes
+        }
+    }
+    return pixel;
 }
 
 } // namespace
 
 LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze) {
     const QByteArray name = QFile::encodeName(pfad);
-    Anlage anlage{grenze, std::nullopt};
+    Anlage anlage;
+    anlage.grenze = grenze;
     const LeseErgebnis ergebnis = dekodieren(name.constData(), Ziel{&anlage, anlegen});
     if (ergebnis == LeseErgebnis::Gelesen) foto = std::move(*anlage.bild);
     return ergebnis;

@@ -1,9 +1,16 @@
 #include "workspace/skalieren.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,59 +45,238 @@ std::vector<Stelle> stellen(int n, int n0) {
     return tabelle;
 }
 
-// One channel: across first on both rows, then down; truncated toward zero.
-inline std::uint32_t mischen(int a, int b, int c, int d, double wx, double wy) {
-    const double oben = a + (b - a) * wx;
-    const double unten = c + (d - c) * wx;
-    return static_cast<std::uint32_t>(oben + (unten - oben) * wy);
+// The arithmetic of every channel value: across first on both rows, then down, all in double. T is double or
+// a vector of two doubles (plain IEEE arithmetic per lane, so every machine gets the same bits); the caller
+// truncates toward zero.
+template <class T> [[gnu::always_inline]] inline T mischen(T a, T b, T c, T d, T wx, T wy) {
+    const T oben = a + (b - a) * wx;
+    const T unten = c + (d - c) * wx;
+    return oben + (unten - oben) * wy;
 }
 
-// One target row from source rows oben and unten; Pixel is std::uint8_t (channels as the source) or
-// std::uint32_t (0xffRRGGBB).
-template <int K, class Pixel>
-void zeile_mischen(const std::uint8_t* oben, const std::uint8_t* unten, double wy, const Stelle* spalten,
-                   const std::ptrdiff_t* vorn, const std::ptrdiff_t* hinten, int breite, Pixel* ziel) {
+// Column tables: byte offsets of both source columns and the weight, padded to a multiple of four columns
+// (with weight 0 on column 0) so the grey path always works on four.
+struct Spalten {
+    // RGB columns before this one may read 8 bytes from their first source pixel on
+    int sicher = 0;
+    std::vector<std::ptrdiff_t> vorn;
+    std::vector<std::ptrdiff_t> hinten;
+    std::vector<double> gewicht;
+};
+
+inline std::uint32_t anzeige_pixel(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return 0xff000000u | r << 16 | g << 8 | b;
+}
+
+// Four mixed channel values, whatever the platform computed them with.
+struct Vier {
+    std::uint32_t w[4];
+};
+
+#if defined(__SSE2__)
+
+// Two doubles; __m128d is the same kind of vector, so the operators work on it directly.
+using Zwei = __m128d;
+
+// The four values a, b, c, d of four lanes (as 32-bit integers) mixed with per-lane weights wx.
+[[gnu::always_inline]] inline Vier vier_mischen(__m128i a, __m128i b, __m128i c, __m128i d, Zwei wx_lo,
+                                                Zwei wx_hi, Zwei wy) {
+    const auto tief = [](__m128i v) { return _mm_cvtepi32_pd(v); };
+    const auto hoch = [](__m128i v) { return _mm_cvtepi32_pd(_mm_srli_si128(v, 8)); };
+    const Zwei lo = mischen<Zwei>(tief(a), tief(b), tief(c), tief(d), wx_lo, wy);
+    const Zwei hi = mischen<Zwei>(hoch(a), hoch(b), hoch(c), hoch(d), wx_hi, wy);
+    const __m128i ganz = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+    Vier e;
+    std::memcpy(e.w, &ganz, sizeof e.w);
+    return e;
+}
+
+// The 3 bytes at p and the 3 at q as lanes 0 to 2 of two vectors. One 8-byte load fetches both when q follows
+// p and sicher says those 8 bytes lie inside the row.
+[[gnu::always_inline]] inline void paar_laden(const std::uint8_t* p, const std::uint8_t* q, bool sicher,
+                                              __m128i& a, __m128i& b) {
+    std::uint64_t acht = 0;
+    if (sicher) {
+        std::memcpy(&acht, p, 8);
+    } else {
+        // the last columns: gathered byte by byte, so nothing past the row is read
+        const std::uint8_t einzeln[8] = {p[0], p[1], p[2], q[0], q[1], q[2], 0, 0};
+        std::memcpy(&acht, einzeln, 8);
+    }
+    const __m128i null = _mm_setzero_si128();
+    const __m128i worte = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(acht)), null);
+    a = _mm_unpacklo_epi16(worte, null);
+    b = _mm_unpacklo_epi16(_mm_srli_si128(worte, 6), null);
+}
+
+// One RGB pixel from the source pixels at v and h of both rows.
+[[gnu::always_inline]] inline Vier rgb_mischen(const std::uint8_t* oben, const std::uint8_t* unten,
+                                               std::ptrdiff_t v, std::ptrdiff_t h, bool sicher, double wx,
+                                               Zwei wy) {
+    __m128i a, b, c, d;
+    paar_laden(oben + v, oben + h, sicher, a, b);
+    paar_laden(unten + v, unten + h, sicher, c, d);
+    const Zwei w = _mm_set1_pd(wx);
+    return vier_mischen(a, b, c, d, w, w, wy);
+}
+
+// Four grey pixels from the source columns v[0..3] and h[0..3] of both rows.
+[[gnu::always_inline]] inline Vier grau_mischen(const std::uint8_t* oben, const std::uint8_t* unten,
+                                                const std::ptrdiff_t* v, const std::ptrdiff_t* h,
+                                                const double* wx, Zwei wy) {
+    const auto vier = [](const std::uint8_t* z, const std::ptrdiff_t* i) {
+        return _mm_setr_epi32(z[i[0]], z[i[1]], z[i[2]], z[i[3]]);
+    };
+    return vier_mischen(vier(oben, v), vier(oben, h), vier(unten, v), vier(unten, h), _mm_loadu_pd(wx),
+                        _mm_loadu_pd(wx + 2), wy);
+}
+
+inline Zwei zeilengewicht(double wy) {
+    return _mm_set1_pd(wy);
+}
+
+#else
+
+// Without SSE2 the same arithmetic one value at a time.
+using Zwei = double;
+
+[[gnu::always_inline]] inline std::uint32_t eins_mischen(int a, int b, int c, int d, double wx, double wy) {
+    return static_cast<std::uint32_t>(mischen<double>(a, b, c, d, wx, wy));
+}
+
+[[gnu::always_inline]] inline Vier rgb_mischen(const std::uint8_t* oben, const std::uint8_t* unten,
+                                               std::ptrdiff_t v, std::ptrdiff_t h, bool, double wx,
+                                               double wy) {
+    Vier e{};
+    for (int k = 0; k < 3; ++k)
+        e.w[k] = eins_mischen(oben[v + k], oben[h + k], unten[v + k], unten[h + k], wx, wy);
+    return e;
+}
+
+[[gnu::always_inline]] inline Vier grau_mischen(const std::uint8_t* oben, const std::uint8_t* unten,
+                                                const std::ptrdiff_t* v, const std::ptrdiff_t* h,
+                                                const double* wx, double wy) {
+    Vier e{};
+    for (int i = 0; i < 4; ++i)
+        e.w[i] = eins_mischen(oben[v[i]], oben[h[i]], unten[v[i]], unten[h[i]], wx[i], wy);
+    return e;
+}
+
+inline double zeilengewicht(double wy) {
+    return wy;
+}
+
+#endif
+
+// One RGB target row from source rows oben and unten. Columns from sp.sicher on lie near the row's end;
+// before it, a column's right neighbour is the next source pixel or its weight is 0 (and the neighbour
+// irrelevant).
+template <class Pixel>
+void zeile_rgb(const std::uint8_t* oben, const std::uint8_t* unten, double wy, const Spalten& sp, int breite,
+               Pixel* ziel) {
+    const Zwei vy = zeilengewicht(wy);
     for (int x = 0; x < breite; ++x) {
-        const double wx = spalten[x].gewicht;
-        const std::ptrdiff_t i0 = vorn[x];
-        const std::ptrdiff_t i1 = hinten[x];
-        std::uint32_t kanal[K];
-        for (int k = 0; k < K; ++k)
-            kanal[k] = mischen(oben[i0 + k], oben[i1 + k], unten[i0 + k], unten[i1 + k], wx, wy);
+        const std::size_t i = static_cast<std::size_t>(x);
+        const Vier e = rgb_mischen(oben, unten, sp.vorn[i], sp.hinten[i], x < sp.sicher, sp.gewicht[i], vy);
         if constexpr (sizeof(Pixel) == 1) {
-            for (int k = 0; k < K; ++k)
-                ziel[x * K + k] = static_cast<Pixel>(kanal[k]);
-        } else if constexpr (K == 1) {
-            ziel[x] = 0xff000000u | kanal[0] * 0x010101u;
+            ziel[3 * x] = static_cast<std::uint8_t>(e.w[0]);
+            ziel[3 * x + 1] = static_cast<std::uint8_t>(e.w[1]);
+            ziel[3 * x + 2] = static_cast<std::uint8_t>(e.w[2]);
         } else {
-            ziel[x] = 0xff000000u | kanal[0] << 16 | kanal[1] << 8 | kanal[2];
+            ziel[x] = anzeige_pixel(e.w[0], e.w[1], e.w[2]);
         }
     }
 }
 
-// The shared core: visits every target pixel once; zeile(y) gives the start of target row y.
-template <class Pixel, class Zeile>
-bool skalieren_kern(const PixmapSicht& quelle, int breite, int hoehe, Zeile zeile) {
-    try {
-        const std::vector<Stelle> spalten = stellen(breite, quelle.breite);
-        const std::vector<Stelle> reihen = stellen(hoehe, quelle.hoehe);
-        std::vector<std::ptrdiff_t> vorn(static_cast<std::size_t>(breite));
-        std::vector<std::ptrdiff_t> hinten(static_cast<std::size_t>(breite));
-        for (std::size_t x = 0; x < spalten.size(); ++x) {
-            vorn[x] = static_cast<std::ptrdiff_t>(spalten[x].vorn) * quelle.kanaele;
-            hinten[x] = static_cast<std::ptrdiff_t>(spalten[x].hinten) * quelle.kanaele;
-        }
-        for (int y = 0; y < hoehe; ++y) {
-            const Stelle& r = reihen[static_cast<std::size_t>(y)];
-            const std::uint8_t* oben = quelle.zeile(r.vorn);
-            const std::uint8_t* unten = quelle.zeile(r.hinten);
-            Pixel* ziel = zeile(y);
-            if (quelle.kanaele == 1)
-                zeile_mischen<1>(oben, unten, r.gewicht, spalten.data(), vorn.data(), hinten.data(), breite,
-                                 ziel);
+// One grey target row, four target pixels at a time.
+template <class Pixel>
+void zeile_grau(const std::uint8_t* oben, const std::uint8_t* unten, double wy, const Spalten& sp, int breite,
+                Pixel* ziel) {
+    const Zwei vy = zeilengewicht(wy);
+    for (int x = 0; x < breite; x += 4) {
+        const std::size_t i = static_cast<std::size_t>(x);
+        const Vier e =
+            grau_mischen(oben, unten, sp.vorn.data() + i, sp.hinten.data() + i, sp.gewicht.data() + i, vy);
+        const int n = breite - x < 4 ? breite - x : 4;
+        for (int j = 0; j < n; ++j) {
+            if constexpr (sizeof(Pixel) == 1)
+                ziel[x + j] = static_cast<std::uint8_t>(e.w[j]);
             else
-                zeile_mischen<3>(oben, unten, r.gewicht, spalten.data(), vorn.data(), hinten.data(), breite,
-                                 ziel);
+                ziel[x + j] = 0xff000000u | e.w[j] * 0x010101u;
+        }
+    }
+}
+
+// One resize: the source, the tables, and where target row y starts (ziel + y * abstand bytes).
+struct Auftrag {
+    const PixmapSicht* quelle;
+    const Spalten* spalten;
+    const std::vector<Stelle>* reihen;
+    int breite;
+    std::uint8_t* ziel;
+    std::ptrdiff_t abstand;
+};
+
+// Target rows von to bis (exclusive); Pixel is std::uint8_t (channels as the source) or std::uint32_t
+// (RGB32).
+template <class Pixel> void zeilen(const Auftrag& a, int von, int bis) {
+    for (int y = von; y < bis; ++y) {
+        const Stelle& r = (*a.reihen)[static_cast<std::size_t>(y)];
+        const std::uint8_t* oben = a.quelle->zeile(r.vorn);
+        const std::uint8_t* unten = a.quelle->zeile(r.hinten);
+        Pixel* ziel = reinterpret_cast<Pixel*>(a.ziel + y * a.abstand);
+        if (a.quelle->kanaele == 1)
+            zeile_grau(oben, unten, r.gewicht, *a.spalten, a.breite, ziel);
+        else
+            zeile_rgb(oben, unten, r.gewicht, *a.spalten, a.breite, ziel);
+    }
+}
+
+// Below this many target pixels a second thread costs more than it saves.
+constexpr std::int64_t teilen_ab = 1 << 18;
+
+// All target rows, in bands on up to four threads when the work is large: each thread writes its own rows, so
+// the result is the same however the rows are shared.
+template <class Pixel> void alle_zeilen(const Auftrag& a) {
+    const int hoehe = static_cast<int>(a.reihen->size());
+    const unsigned kerne = std::thread::hardware_concurrency();
+    int baender = static_cast<int>(kerne < 4 ? (kerne ? kerne : 1) : 4);
+    if (static_cast<std::int64_t>(a.breite) * hoehe < teilen_ab || hoehe < baender) baender = 1;
+    std::thread helfer[3];
+    int gestartet = 0;
+    for (int i = 1; i < baender; ++i) {
+        try {
+            helfer[i - 1] =
+                std::thread(zeilen<Pixel>, std::cref(a), hoehe * i / baender, hoehe * (i + 1) / baender);
+            ++gestartet;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    // the rows of helpers that could not start are done here
+    zeilen<Pixel>(a, 0, hoehe * 1 / baender);
+    zeilen<Pixel>(a, hoehe * (gestartet + 1) / baender, hoehe);
+    for (int i = 0; i < gestartet; ++i)
+        helfer[i].join();
+}
+
+// The tables of both axes, computed once; false when memory runs out.
+bool tabellen(const PixmapSicht& quelle, int breite, int hoehe, Spalten& spalten,
+              std::vector<Stelle>& reihen) {
+    try {
+        const std::vector<Stelle> tabelle = stellen(breite, quelle.breite);
+        reihen = stellen(hoehe, quelle.hoehe);
+        const std::size_t n = (static_cast<std::size_t>(breite) + 3) / 4 * 4;
+        spalten.vorn.assign(n, 0);
+        spalten.hinten.assign(n, 0);
+        spalten.gewicht.assign(n, 0.0);
+        for (std::size_t x = 0; x < tabelle.size(); ++x) {
+            spalten.vorn[x] = static_cast<std::ptrdiff_t>(tabelle[x].vorn) * quelle.kanaele;
+            spalten.hinten[x] = static_cast<std::ptrdiff_t>(tabelle[x].hinten) * quelle.kanaele;
+            spalten.gewicht[x] = tabelle[x].gewicht;
+            // wherever the right neighbour is not the next pixel, the weight is 0 and its value irrelevant
+            if (spalten.vorn[x] + 8 <= static_cast<std::ptrdiff_t>(quelle.breite) * quelle.kanaele)
+                spalten.sicher = static_cast<int>(x) + 1;
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -107,21 +293,24 @@ bool brauchbar(const PixmapSicht& quelle, int breite, int hoehe) {
 
 std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, int hoehe) {
     if (!brauchbar(quelle, breite, hoehe)) return std::nullopt;
+    Spalten spalten;
+    std::vector<Stelle> reihen;
+    if (!tabellen(quelle, breite, hoehe, spalten, reihen)) return std::nullopt;
     std::optional<Pixmap> bild = pixmap_anlegen(breite, hoehe, quelle.kanaele);
     if (!bild) return std::nullopt;
-    const Pixmap& b = *bild;
-    if (!skalieren_kern<std::uint8_t>(quelle, breite, hoehe, [&b](int y) { return b.zeile(y); }))
-        return std::nullopt;
+    alle_zeilen<std::uint8_t>(
+        Auftrag{&quelle, &spalten, &reihen, breite, bild->zeile(0), bild->zeilenabstand});
     return bild;
 }
 
 QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe) {
     if (!brauchbar(quelle, breite, hoehe)) return QImage();
+    Spalten spalten;
+    std::vector<Stelle> reihen;
+    if (!tabellen(quelle, breite, hoehe, spalten, reihen)) return QImage();
     QImage bild(breite, hoehe, QImage::Format_RGB32);
     if (bild.isNull()) return QImage();
-    if (!skalieren_kern<std::uint32_t>(quelle, breite, hoehe, [&bild](int y) {
-            return reinterpret_cast<std::uint32_t*>(bild.scanLine(y));
-        }))
-        return QImage();
+    // row pointers taken once here: the threads must not call into QImage
+    alle_zeilen<std::uint32_t>(Auftrag{&quelle, &spalten, &reihen, breite, bild.bits(), bild.bytesPerLine()});
     return bild;
 }
