@@ -5,11 +5,11 @@ titles, label texts, buddy labels and accessible names, never by internals.
 """
 
 import contextlib
-import ctypes
 import os
 import subprocess
 
-from sitzung import Fehlschlag, STANDARD_FRIST, ZEITFAKTOR, gleich_bis, pruefe, pruefe_gleich, warten_bis
+import xfenster
+from sitzung import Fehlschlag, STANDARD_FRIST, ZEITFAKTOR, gleich_bis, pruefe_gleich, warten_bis
 
 MELDUNGSTITEL = "Kadrino 0.2"
 
@@ -90,6 +90,16 @@ class Programm:
             return True
 
         warten_bis(weg, f"Fenster {titel!r} geschlossen", frist)
+
+    def verschwunden(self, fenster, frist=STANDARD_FRIST):
+        """Waits until this very window has closed (another one of the same title may follow it)."""
+        def weg():
+            if all(f is not fenster for f in self.fenster_liste()):
+                return True
+            zustand = fenster.getState()
+            return zustand.contains(self.pa.STATE_DEFUNCT) or not zustand.contains(self.pa.STATE_SHOWING)
+
+        warten_bis(weg, f"Fenster {fenster.name!r} geschlossen", frist)
 
     def alle(self, wurzel, bedingung, auslassen=()):
         """Every node below wurzel (itself included) for which bedingung holds,
@@ -172,17 +182,18 @@ class Programm:
         warten_bis(lambda: self.aktiviert(self.knopf(name, fenster)), f"Knopf {name!r} aktiviert")
         self.druecken(knopf)
 
-    def x_fenster(self):
-        """The X window id of the main window (titled "Kadrino", or "Kadrino: " and a path)."""
+    def x_fenster(self, titel_muster="^Kadrino(: .*)?$"):
+        """The X window id of the program's window whose title matches (POSIX regex);
+        by default the main window, titled "Kadrino" or "Kadrino: " and a path."""
         def suchen():
             ergebnis = subprocess.run(
                 ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.prozess.pid),
-                 "--name", "^Kadrino(: .*)?$"],
+                 "--name", titel_muster],
                 env=self.sitzung.env, capture_output=True, text=True, timeout=30)
             ids = ergebnis.stdout.split()
             return ids[0] if len(ids) == 1 else None
 
-        return warten_bis(suchen, "X-Fenster des Hauptfensters")
+        return warten_bis(suchen, f"X-Fenster {titel_muster!r}")
 
     def fokussieren(self):
         """Gives the main window the keyboard focus; without a window manager
@@ -262,6 +273,11 @@ class Programm:
         ex, ey, eb, eh = warten_bis(eintrag_sichtbar, f"Menüeintrag {menue} > {eintrag} sichtbar")
         self.sitzung.xdotool("mousemove", ex + eb // 2, ey + eh // 2, "click", "1")
 
+    def ablegen(self, *pfade):
+        """Drops files onto the canvas, as from a file manager."""
+        x, y, b, h = self.ausdehnung(self.leinwand())
+        xfenster.dateien_ablegen(self.sitzung.env["DISPLAY"], int(self.x_fenster()), x + b // 2, y + h // 2, pfade)
+
     # ---- message boxes ----
 
     def meldung(self, frist=STANDARD_FRIST):
@@ -277,7 +293,7 @@ class Programm:
         knoepfe = self.alle(box, lambda k: k.getRoleName() == "push button")
         pruefe_gleich([k.name for k in knoepfe], ["OK"], "Knöpfe der Meldung")
         self.druecken(knoepfe[0])
-        self.kein_fenster(MELDUNGSTITEL, "alert")
+        self.verschwunden(box)
 
     # ---- the file-open dialog ----
 
@@ -306,38 +322,9 @@ class Programm:
 
     # ---- ending ----
 
-    def schliessen_anfordern(self):
-        """What a window manager's close box does: WM_DELETE_WINDOW to the main window."""
-        kennung = int(self.x_fenster())
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                        ("data", ctypes.c_long * 5), ("rest", ctypes.c_long * 12)]  # XEvent is 24 longs
-
-        anzeige = x11.XOpenDisplay(self.sitzung.env["DISPLAY"].encode())
-        pruefe(anzeige, "X-Anzeige nicht geöffnet")
-        try:
-            nachricht = ClientMessage()
-            nachricht.type = 33  # ClientMessage
-            nachricht.window = kennung
-            nachricht.message_type = x11.XInternAtom(anzeige, b"WM_PROTOCOLS", 0)
-            nachricht.format = 32
-            nachricht.data[0] = x11.XInternAtom(anzeige, b"WM_DELETE_WINDOW", 0)
-            nachricht.data[1] = 0  # CurrentTime
-            pruefe(x11.XSendEvent(anzeige, kennung, 0, 0, ctypes.byref(nachricht)), "XSendEvent fehlgeschlagen")
-            x11.XFlush(anzeige)
-        finally:
-            x11.XCloseDisplay(anzeige)
+    def schliessen_anfordern(self, titel_muster="^Kadrino(: .*)?$"):
+        """What a window manager's close box does, by default to the main window."""
+        xfenster.fenster_schliessen(self.sitzung.env["DISPLAY"], int(self.x_fenster(titel_muster)))
 
     def ende_abwarten(self, frist=STANDARD_FRIST):
         try:

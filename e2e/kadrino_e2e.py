@@ -113,10 +113,10 @@ def leinwand_masse(p):
     return cw, ch
 
 
-def auswaehlen(p, start, ziel, verhaeltnis=0.0):
+def auswaehlen(p, start, ziel, verhaeltnis=0.0, foto=(FOTO_BREITE, FOTO_HOEHE)):
     """Drags a selection and waits for the readouts the user should then see."""
-    faktor, aw, ah = anzeige(*leinwand_masse(p))
-    erwartet = erwartete_ablesung(faktor, aw, ah, verhaeltnis, start, ziel)
+    faktor, aw, ah = anzeige(*leinwand_masse(p), *foto)
+    erwartet = erwartete_ablesung(faktor, aw, ah, verhaeltnis, start, ziel, *foto)
     p.ziehen(start, ziel)
     gleich_bis(p.ablesungen, erwartet, f"Ablesungen nach dem Ziehen von {start} nach {ziel}")
     warten_bis(lambda: p.knopf_aktiviert("Auswahl speichern ..."), "\"Auswahl speichern ...\" aktiviert")
@@ -145,23 +145,32 @@ def pixel_abwarten(sitzung, x, y, passt, was):
         raise Fehlschlag(f"{was}: Pixel {gesehen[0] if gesehen else '?'}") from None
 
 
-def zeigt_foto(faktor, x, y):
+def zeigt_foto(faktor, x, y, w=FOTO_BREITE, h=FOTO_HOEHE):
     """Whether a canvas pixel at (x, y) shows the test photo's red and green ramps there."""
-    return lambda r, g, b: abs(r - x * faktor * 255 / 3999) <= 6 and abs(g - y * faktor * 255 / 2999) <= 6
+    return lambda r, g, b: (abs(r - x * faktor * 255 / (w - 1)) <= 6
+                            and abs(g - y * faktor * 255 / (h - 1)) <= 6)
 
 
-def speichern_als(p, knopf, frage, name, abmessung):
-    """Presses a save button and confirms name in the save-name dialog."""
+def namensdialog_oeffnen(p, knopf, frage, abmessung):
+    """Presses a save button; the name dialog opens with the output size and a disabled "OK"."""
     p.knopf_druecken(knopf)
     dialog = p.fenster(frage, "dialog")
     angaben = [k.name for k in p.alle(dialog, lambda k: k.getRoleName() == "label" and k.name.startswith("Abmessung"))]
     pruefe_gleich(angaben, ["Abmessung: %d x %d" % abmessung], "Größenangabe im Namensdialog")
     pruefe(not p.aktiviert(p.hauptfenster()), "Hauptfenster bleibt während des Namensdialogs bedienbar")
     pruefe(not p.knopf_aktiviert("OK", dialog), "\"OK\" ist vor der Eingabe eines Namens aktiviert")
+    return dialog
+
+
+def namen_bestaetigen(p, dialog, name):
     p.feld_tippen("Bildname:", name, dialog)
     gleich_bis(lambda: p.feldtext("Bildname:", dialog), name, "getippter Bildname")
     p.knopf_druecken("OK", dialog)
-    return dialog
+
+
+def speichern_als(p, knopf, frage, name, abmessung):
+    """Presses a save button and confirms name in the save-name dialog."""
+    namen_bestaetigen(p, namensdialog_oeffnen(p, knopf, frage, abmessung), name)
 
 
 def gespeichert_melden(p, bezeichnung, datei):
@@ -362,6 +371,56 @@ def szenario_oeffnen(sitzung, ordner):
     beenden_mit_strg_f4(p)
 
 
+def szenario_ablegen(sitzung, ordner):
+    """Files dropped onto the window, as from a file manager: each refusal with its
+    message, several files taken in one after another, a small photo at its own size."""
+    klein = fotos.foto_schreiben(os.path.join(ordner, "klein.jpg"), 400, 300)
+    mittel = fotos.foto_schreiben(os.path.join(ordner, "mittel.JPG"), 640, 480)
+    leer = os.path.join(ordner, "leer.jpg")
+    open(leer, "wb").close()
+    jpeg = os.path.join(ordner, "klein.jpeg")
+    shutil.copy(klein, jpeg)
+    p = starten(sitzung)
+
+    ablehnungen = [
+        (ordner, "Verzeichnisse funktionieren nicht"),
+        (os.path.join(ordner, "weg.jpg"), "Die Datei weg.jpg wurde nicht gefunden"),
+        (os.path.join(ordner, "weg.png"), "Die Datei weg.png kann nicht eingefügt werden"),
+        (leer, "Die Datei leer.jpg ist leer (0 Bytes)"),
+        (jpeg, "Die Datei klein.jpeg kann nicht eingefügt werden"),
+    ]
+    for pfad, meldung in ablehnungen:
+        p.ablegen(pfad)
+        p.meldung_bestaetigen(meldung)
+        pruefe_gleich((p.titel(), p.statuszeile()), ("Kadrino", ""), f"Titel und Statuszeile nach {meldung!r}")
+
+    # several files at once: taken in the order given, each refusal shown, the last photo stays
+    p.ablegen(leer, klein, jpeg, mittel)
+    p.meldung_bestaetigen("Die Datei leer.jpg ist leer (0 Bytes)")
+    p.meldung_bestaetigen("Die Datei klein.jpeg kann nicht eingefügt werden")
+    gleich_bis(p.titel, "Kadrino: " + mittel, "Titel nach dem Ablegen mehrerer Dateien")
+    gleich_bis(p.statuszeile, "Bild mittel.JPG wird bearbeitet", "Statuszeile nach dem Ablegen mehrerer Dateien")
+    gleich_bis(p.ablesungen, ("0", "0", "640.000000", "480.000000", "1.33333337"), "Ablesungen des kleinen Fotos")
+
+    # smaller than the canvas: shown unscaled in the top-left corner, white around it
+    lx, ly, _, _ = p.ausdehnung(p.leinwand())
+    for x, y in [(0, 0), (639, 479), (320, 240)]:
+        pixel_abwarten(sitzung, lx + x, ly + y, zeigt_foto(1.0, x, y, 640, 480), f"Leinwandpixel ({x}, {y})")
+    for x, y in [(645, 240), (320, 485)]:
+        pixel_abwarten(sitzung, lx + x, ly + y, lambda *rgb: rgb == (255, 255, 255), f"Leinwandpixel ({x}, {y}) weiß")
+
+    # a drag past the small photo stops at its edges
+    auswaehlen(p, (500, 400), (900, 700), foto=(640, 480))
+    pruefe_gleich(p.ablesungen()[:4], ("500", "400", "140", "80"), "Auswahl bis an den Rand des kleinen Fotos")
+
+    # a refused drop leaves the loaded photo alone
+    zustand = (p.titel(), p.statuszeile(), p.ablesungen())
+    p.ablegen(ordner)
+    p.meldung_bestaetigen("Verzeichnisse funktionieren nicht")
+    pruefe_gleich((p.titel(), p.statuszeile(), p.ablesungen()), zustand, "Zustand nach abgelehntem Verzeichnis")
+    beenden_mit_strg_f4(p)
+
+
 def szenario_auswahl(sitzung, ordner):
     """Free and ratio-locked selections dragged with the mouse, read back in photo pixels."""
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
@@ -429,8 +488,11 @@ def szenario_speichern(sitzung, ordner):
     p = starten(sitzung)
     foto_laden(p, foto)
 
-    # the whole photo, with limits 600 x 600
-    speichern_als(p, "Komplettes Bild speichern ...", FRAGE_BILD, "  FOTO.JPG", (600, 450))
+    # the whole photo, with limits 600 x 600; a name of two letters and a blank is too short
+    dialog = namensdialog_oeffnen(p, "Komplettes Bild speichern ...", FRAGE_BILD, (600, 450))
+    namen_bestaetigen(p, dialog, "ab ")
+    p.meldung_bestaetigen("Name noch zu kurz")
+    namen_bestaetigen(p, dialog, "  FOTO.JPG")
     gespeichert_melden(p, "Das Bild", "foto.jpg")
     gespeicherte_datei_pruefen(os.path.join(p.ordner, "foto.jpg"), (600, 450), (0, 0, FOTO_BREITE, FOTO_HOEHE))
 
@@ -442,14 +504,22 @@ def szenario_speichern(sitzung, ordner):
     gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
     gespeicherte_datei_pruefen(os.path.join(p.ordner, "urlaub_bild.jpg"), groesse, rechteck)
 
-    # cancelling the name dialog writes nothing and leaves the status line
-    p.knopf_druecken("Auswahl speichern ...")
-    dialog = p.fenster(FRAGE_AUSSCHNITT, "dialog")
-    p.knopf_druecken("Abbrechen", dialog)
-    p.kein_fenster(FRAGE_AUSSCHNITT)
-    warten_bis(lambda: p.aktiviert(p.hauptfenster()), "Hauptfenster wieder bedienbar")
-    pruefe_gleich(p.statuszeile(), "Der Ausschnitt wurde als urlaub_bild.jpg gespeichert", "Statuszeile nach Abbruch")
-    pruefe_gleich(dateien(p), ["foto.jpg", "urlaub_bild.jpg"], "Dateien nach Abbruch")
+    # cancelling the name dialog, or closing it or the main window, writes nothing,
+    # leaves the status line and keeps the program running
+    abbrueche = [
+        ("\"Abbrechen\"", lambda dialog: p.knopf_druecken("Abbrechen", dialog)),
+        ("Schließfeld des Dialogs", lambda _: p.schliessen_anfordern("^" + FRAGE_AUSSCHNITT[:-1])),
+        ("Schließfeld des Hauptfensters", lambda _: p.schliessen_anfordern()),
+    ]
+    for weg, abbrechen in abbrueche:
+        dialog = namensdialog_oeffnen(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, groesse)
+        abbrechen(dialog)
+        p.verschwunden(dialog)
+        warten_bis(lambda: p.aktiviert(p.hauptfenster()), f"Hauptfenster nach {weg} wieder bedienbar")
+        pruefe_gleich(p.statuszeile(), "Der Ausschnitt wurde als urlaub_bild.jpg gespeichert",
+                      f"Statuszeile nach {weg}")
+        pruefe_gleich(dateien(p), ["foto.jpg", "urlaub_bild.jpg"], f"Dateien nach {weg}")
+        p.laeuft_noch()
 
     # limits of 20 or less are refused before anything is asked
     p.feld_tippen("Max-Breite:", "20")
@@ -543,6 +613,7 @@ SZENARIEN = {
     "start": szenario_start,
     "beenden": szenario_beenden,
     "oeffnen": szenario_oeffnen,
+    "ablegen": szenario_ablegen,
     "auswahl": szenario_auswahl,
     "speichern": szenario_speichern,
     "namenskonflikt": szenario_namenskonflikt,
