@@ -23,14 +23,14 @@ struct Fehlerfalle {
 
 void meldung_schreiben(j_common_ptr) {}
 
-// The encoded stream: a buffer from malloc that the caller frees.
+// The encoded stream: the caller's buffer, or one libjpeg allocated with malloc when it had to grow.
 struct Ausgabe {
     unsigned char* daten;
     unsigned long groesse;
 };
 
 // Encoding with setjmp: nothing in this scope has a destructor, so longjmp skips none. puffer holds one
-// row of breite x 3 bytes; ausgabe starts as a buffer the caller allocated (or none) and ends as the stream.
+// row of breite x 3 bytes; ausgabe starts as the caller's buffer and ends as the stream.
 bool kodieren(const PixmapSicht& bild, unsigned char* puffer, Ausgabe* ausgabe) {
     jpeg_compress_struct info{};
     Fehlerfalle fehler{};
@@ -68,7 +68,7 @@ bool kodieren(const PixmapSicht& bild, unsigned char* puffer, Ausgabe* ausgabe) 
 }
 
 // The worst case turbojpeg assumes for 4:2:0 (3 bytes a pixel) plus room for the headers, so libjpeg need not
-// grow the buffer. Untouched pages of it cost no memory.
+// grow the buffer (a failed grow would lose the buffer before it). Untouched pages of it cost no memory.
 std::size_t reichlich(const PixmapSicht& bild) {
     const std::size_t b = (static_cast<std::size_t>(bild.breite) + 15) / 16 * 16;
     const std::size_t h = (static_cast<std::size_t>(bild.hoehe) + 15) / 16 * 16;
@@ -82,29 +82,31 @@ std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild) {
         return std::nullopt;
     // libjpeg stores sizes as 16-bit values in the frame header
     if (bild.breite > JPEG_MAX_DIMENSION || bild.hoehe > JPEG_MAX_DIMENSION) return std::nullopt;
-    std::optional<QByteArray> ergebnis;
+    std::vector<unsigned char> zeile;
+    QByteArray strom;
     try {
-        std::vector<unsigned char> puffer(static_cast<std::size_t>(bild.breite) * 3);
-        const std::size_t platz = reichlich(bild);
-        Ausgabe ausgabe{static_cast<unsigned char*>(std::malloc(platz)), platz};
-        // without a buffer of its own, libjpeg allocates and grows one itself
-        if (!ausgabe.daten) ausgabe.groesse = 0;
-        unsigned char* eigener = ausgabe.daten;
-        const bool gut = kodieren(bild, puffer.data(), &ausgabe);
-        try {
-            if (gut)
-                ergebnis = QByteArray(reinterpret_cast<const char*>(ausgabe.daten),
-                                      static_cast<qsizetype>(ausgabe.groesse));
-        } catch (const std::bad_alloc&) {
-            ergebnis.reset();
-        }
-        // after a failure libjpeg's pointer may already be freed; only our own buffer is certain
-        if (gut && ausgabe.daten != eigener) std::free(ausgabe.daten);
-        std::free(eigener);
+        zeile.resize(static_cast<std::size_t>(bild.breite) * 3);
+        // libjpeg writes straight into the array, which is cut to the stream's length afterwards
+        strom = QByteArray(static_cast<qsizetype>(reichlich(bild)), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    return ergebnis;
+    unsigned char* eigener = reinterpret_cast<unsigned char*>(strom.data());
+    Ausgabe ausgabe{eigener, static_cast<unsigned long>(strom.size())};
+    if (!kodieren(bild, zeile.data(), &ausgabe)) return std::nullopt;
+    if (ausgabe.daten == eigener) {
+        strom.truncate(static_cast<qsizetype>(ausgabe.groesse));
+        return strom;
+    }
+    // the stream outgrew the estimate, and libjpeg moved it into a buffer of its own
+    std::optional<QByteArray> kopie;
+    try {
+        kopie =
+            QByteArray(reinterpret_cast<const char*>(ausgabe.daten), static_cast<qsizetype>(ausgabe.groesse));
+    } catch (const std::bad_alloc&) {
+    }
+    std::free(ausgabe.daten);
+    return kopie;
 }
 
 bool jpeg_datei_schreiben(const QString& pfad, const PixmapSicht& bild) {
