@@ -83,10 +83,19 @@ def erwartete_ablesung(faktor, aw, ah, verhaeltnis, start, ziel, w=FOTO_BREITE, 
     return str(x), str(y), str(b), str(hh), verhaeltnis_text(abs(x2 - x1), abs(y2 - y1))
 
 
+def export_faktor(b, h, grenze_b=600, grenze_h=600):
+    """Scale-down of a saved b x h rectangle: uniformly to fit the limits, never up."""
+    return f32(max(b / grenze_b, h / grenze_h)) if b > grenze_b or h > grenze_h else 1.0
+
+
 def export_groesse(b, h, grenze_b=600, grenze_h=600):
-    """Size of the written picture: scaled down uniformly to fit the limits, never up."""
-    faktor = f32(max(b / grenze_b, h / grenze_h)) if b > grenze_b or h > grenze_h else 1.0
+    """Size of the written picture."""
+    faktor = export_faktor(b, h, grenze_b, grenze_h)
     return int(b / faktor + f32(0.4)), int(h / faktor + f32(0.4))
+
+
+def prozent(faktor):
+    return int(100 / faktor + 0.5)
 
 
 # ---- helpers shared by the scenarios ----
@@ -145,32 +154,53 @@ def pixel_abwarten(sitzung, x, y, passt, was):
         raise Fehlschlag(f"{was}: Pixel {gesehen[0] if gesehen else '?'}") from None
 
 
+def foto_farbe(sx, sy, w=FOTO_BREITE, h=FOTO_HOEHE, grau=False):
+    """Whether a pixel shows the test photo at its point (sx, sy): red and green
+    ramps, or for a grey photo the green ramp in all three channels."""
+    rot = sy * 255 / (h - 1) if grau else sx * 255 / (w - 1)
+    return lambda r, g, b: abs(r - rot) <= 6 and abs(g - sy * 255 / (h - 1)) <= 6
+
+
 def zeigt_foto(faktor, x, y, w=FOTO_BREITE, h=FOTO_HOEHE):
-    """Whether a canvas pixel at (x, y) shows the test photo's red and green ramps there."""
-    return lambda r, g, b: (abs(r - x * faktor * 255 / (w - 1)) <= 6
-                            and abs(g - y * faktor * 255 / (h - 1)) <= 6)
+    """Whether a canvas pixel at (x, y) shows the photo shown with this factor."""
+    return foto_farbe(x * faktor, y * faktor, w, h)
 
 
-def namensdialog_oeffnen(p, knopf, frage, abmessung):
-    """Presses a save button; the name dialog opens with the output size and a disabled "OK"."""
+def vorschau_pruefen(p, vorschau, rechteck, abmessung, was, grau=False):
+    """A preview panel shows the picture made from the rectangle (x, y, b, h) of the
+    photo at the size abmessung: its middle pixel matches the photo where that
+    output pixel was taken from."""
+    x, y, b, h = rechteck
+    px, py, pb, ph = p.ausdehnung(vorschau)
+    ox, oy = (pb // 2) * abmessung[0] // pb, (ph // 2) * abmessung[1] // ph
+    sx, sy = x + (ox + 0.5) * b / abmessung[0] - 0.5, y + (oy + 0.5) * h / abmessung[1] - 0.5
+    pixel_abwarten(p.sitzung, px + pb // 2, py + ph // 2, foto_farbe(sx, sy, grau=grau), f"Mitte der Vorschau {was}")
+
+
+def namensdialog_oeffnen(p, knopf, frage, rechteck, skalierung, grenzen=(600, 600), grau=False):
+    """Presses a save button. The name dialog opens with the output size, the scale,
+    a preview of the picture to be written and a disabled "OK"; the main window is
+    locked meanwhile. Returns the dialog and the output size."""
     p.knopf_druecken(knopf)
     dialog = p.fenster(frage, "dialog")
-    angaben = [k.name for k in p.alle(dialog, lambda k: k.getRoleName() == "label" and k.name.startswith("Abmessung"))]
-    pruefe_gleich(angaben, ["Abmessung: %d x %d" % abmessung], "Größenangabe im Namensdialog")
+    abmessung = export_groesse(rechteck[2], rechteck[3], *grenzen)
+    angaben = [k.name for k in p.alle(dialog, lambda k: k.getRoleName() == "label"
+                                      and k.name.startswith(("Abmessung", "Skalierung")))]
+    pruefe_gleich(angaben, ["Abmessung: %d x %d" % abmessung, f"Skalierung: {skalierung} %"],
+                  "Größe und Skalierung im Namensdialog")
+    vorschau = p.element(dialog, "filler", "Vorschau")
+    # the outputs here are small enough to be previewed unreduced
+    pruefe_gleich(p.ausdehnung(vorschau)[2:], abmessung, "Größe der Vorschau")
+    vorschau_pruefen(p, vorschau, rechteck, abmessung, "im Namensdialog", grau)
     pruefe(not p.aktiviert(p.hauptfenster()), "Hauptfenster bleibt während des Namensdialogs bedienbar")
     pruefe(not p.knopf_aktiviert("OK", dialog), "\"OK\" ist vor der Eingabe eines Namens aktiviert")
-    return dialog
+    return dialog, abmessung
 
 
 def namen_bestaetigen(p, dialog, name):
     p.feld_tippen("Bildname:", name, dialog)
     gleich_bis(lambda: p.feldtext("Bildname:", dialog), name, "getippter Bildname")
     p.knopf_druecken("OK", dialog)
-
-
-def speichern_als(p, knopf, frage, name, abmessung):
-    """Presses a save button and confirms name in the save-name dialog."""
-    namen_bestaetigen(p, namensdialog_oeffnen(p, knopf, frage, abmessung), name)
 
 
 def gespeichert_melden(p, bezeichnung, datei):
@@ -481,28 +511,34 @@ def szenario_auswahl(sitzung, ordner):
 
 
 def szenario_speichern(sitzung, ordner):
-    """Saving the whole photo and a selection: names normalised, the file's size,
-    format and content, no metadata of the source; the limits are checked first."""
+    """Saving the whole photo and a selection: the name dialog, names normalised, the
+    file's size, format and content, no metadata of the source; cancelling writes
+    nothing; limits of 20 or less are refused."""
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE, metadaten=True)
     grau = fotos.foto_schreiben(os.path.join(ordner, "grau.jpg"), FOTO_BREITE, FOTO_HOEHE, grau=True)
     p = starten(sitzung)
     foto_laden(p, foto)
+    anzeige_faktor, aw, ah = anzeige(*leinwand_masse(p))
+    ganz = (0, 0, FOTO_BREITE, FOTO_HOEHE)
 
-    # the whole photo, with limits 600 x 600; a name of two letters and a blank is too short
-    dialog = namensdialog_oeffnen(p, "Komplettes Bild speichern ...", FRAGE_BILD, (600, 450))
+    # the whole photo with limits 600 x 600; its scale label gives the canvas's scale.
+    # A name of two letters and a blank is too short.
+    dialog, abmessung = namensdialog_oeffnen(p, "Komplettes Bild speichern ...", FRAGE_BILD, ganz,
+                                             prozent(anzeige_faktor))
+    pruefe_gleich(abmessung, (600, 450), "Ausgabegröße des ganzen Fotos")
     namen_bestaetigen(p, dialog, "ab ")
     p.meldung_bestaetigen("Name noch zu kurz")
     namen_bestaetigen(p, dialog, "  FOTO.JPG")
     gespeichert_melden(p, "Das Bild", "foto.jpg")
-    gespeicherte_datei_pruefen(os.path.join(p.ordner, "foto.jpg"), (600, 450), (0, 0, FOTO_BREITE, FOTO_HOEHE))
+    gespeicherte_datei_pruefen(os.path.join(p.ordner, "foto.jpg"), abmessung, ganz)
 
     # a selection reaching past the photo's bottom-right corner
-    _, aw, ah = anzeige(*leinwand_masse(p))
     rechteck = auswaehlen(p, (aw - 240, ah - 230), (aw + 100, ah + 50))
-    groesse = export_groesse(rechteck[2], rechteck[3])
-    speichern_als(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, "Urlaub Bild", groesse)
+    auswahl_prozent = prozent(export_faktor(*rechteck[2:]))
+    dialog, abmessung = namensdialog_oeffnen(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, rechteck, auswahl_prozent)
+    namen_bestaetigen(p, dialog, "Urlaub Bild")
     gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
-    gespeicherte_datei_pruefen(os.path.join(p.ordner, "urlaub_bild.jpg"), groesse, rechteck)
+    gespeicherte_datei_pruefen(os.path.join(p.ordner, "urlaub_bild.jpg"), abmessung, rechteck)
 
     # cancelling the name dialog, or closing it or the main window, writes nothing,
     # leaves the status line and keeps the program running
@@ -512,7 +548,7 @@ def szenario_speichern(sitzung, ordner):
         ("Schließfeld des Hauptfensters", lambda _: p.schliessen_anfordern()),
     ]
     for weg, abbrechen in abbrueche:
-        dialog = namensdialog_oeffnen(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, groesse)
+        dialog, _ = namensdialog_oeffnen(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, rechteck, auswahl_prozent)
         abbrechen(dialog)
         p.verschwunden(dialog)
         warten_bis(lambda: p.aktiviert(p.hauptfenster()), f"Hauptfenster nach {weg} wieder bedienbar")
@@ -528,14 +564,16 @@ def szenario_speichern(sitzung, ordner):
     p.meldung_bestaetigen("Die Werte für Breite und Höhe müssen größer als 20 sein")
     pruefe_gleich(p.statuszeile(), "Die Werte für Breite und Höhe müssen größer als 20 sein",
                   "Statuszeile bei zu kleiner Grenze")
-    p.feld_tippen("Max-Breite:", "21")
 
-    # a grey photo taken in over the first one is written with three components
+    # 21 is enough; a grey photo taken in over the first one is written with three components
+    p.feld_tippen("Max-Breite:", "21")
+    gleich_bis(lambda: p.feldtext("Max-Breite:"), "21", "getippte Max-Breite")
     foto_laden(p, grau)
-    speichern_als(p, "Komplettes Bild speichern ...", FRAGE_BILD, "grau", export_groesse(4000, 3000, 21, 600))
+    dialog, abmessung = namensdialog_oeffnen(p, "Komplettes Bild speichern ...", FRAGE_BILD, ganz,
+                                             prozent(anzeige_faktor), grenzen=(21, 600), grau=True)
+    namen_bestaetigen(p, dialog, "grau")
     gespeichert_melden(p, "Das Bild", "grau.jpg")
-    gespeicherte_datei_pruefen(os.path.join(p.ordner, "grau.jpg"), export_groesse(4000, 3000, 21, 600),
-                               (0, 0, FOTO_BREITE, FOTO_HOEHE), grau=True)
+    gespeicherte_datei_pruefen(os.path.join(p.ordner, "grau.jpg"), abmessung, ganz, grau=True)
     _, _, pixel = fotos.dekodieren(os.path.join(p.ordner, "grau.jpg"))
     pruefe(all(pixel[i] == pixel[i + 1] == pixel[i + 2] for i in range(0, len(pixel), 3)),
            "grau.jpg ist nicht grau")
@@ -544,34 +582,45 @@ def szenario_speichern(sitzung, ordner):
 
 
 def szenario_namenskonflikt(sitzung, ordner):
-    """Saving under a taken name: replace, take another name, or give up."""
+    """Saving under a taken name: the dialog shows both pictures; replace, take
+    another name, or give up."""
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
     p = starten(sitzung)
     foto_laden(p, foto)
     ziel = os.path.join(p.ordner, "urlaub_bild.jpg")
 
-    erstes = auswaehlen(p, (100, 100), (500, 400))
-    erste_groesse = export_groesse(erstes[2], erstes[3])
-    speichern_als(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, "urlaub bild", erste_groesse)
-    gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
+    def speichern(rechteck, name):
+        dialog, abmessung = namensdialog_oeffnen(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, rechteck,
+                                                 prozent(export_faktor(*rechteck[2:])))
+        namen_bestaetigen(p, dialog, name)
+        return abmessung
 
-    def konflikt(name, groesse, alte_groesse):
-        speichern_als(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, name, groesse)
+    def konflikt(rechteck, name, vorhanden, vorhanden_groesse):
+        """Saves rechteck as name, which is taken by the picture of the rectangle vorhanden."""
+        groesse = speichern(rechteck, name)
         dialog = p.fenster(KONFLIKT, "dialog")
+        # pictures this small are shown unreduced
+        pruefe_gleich(dialog.name, "Bildname bereits vorhanden (Max: 1880 x 860) alt: 1.00000000 neu: 1.00000000",
+                      "Titel des Konfliktdialogs")
         pruefe_gleich(p.feldtext("Neuer Name", dialog), "urlaub_bild", "vorgeschlagener neuer Name")
         pruefe(not p.knopf_aktiviert("Anderen Namen verwenden", dialog),
                "\"Anderen Namen verwenden\" mit dem vorhandenen Namen aktiviert")
         groessen = [k.name for k in p.alle(dialog, lambda k: k.getRoleName() == "label" and " x " in k.name)]
-        pruefe_gleich(groessen, ["%d x %d" % alte_groesse, "%d x %d" % groesse], "Größen alt und neu im Konfliktdialog")
-        for vorschau in ("Vorhandenes Bild", "Neues Bild"):
-            p.element(dialog, "filler", vorschau)
-        return dialog
+        pruefe_gleich(groessen, ["%d x %d" % vorhanden_groesse, "%d x %d" % groesse],
+                      "Größen alt und neu im Konfliktdialog")
+        vorschau_pruefen(p, p.element(dialog, "filler", "Vorhandenes Bild"), vorhanden, vorhanden_groesse,
+                         "des vorhandenen Bildes")
+        vorschau_pruefen(p, p.element(dialog, "filler", "Neues Bild"), rechteck, groesse, "des neuen Bildes")
+        return dialog, groesse
+
+    erstes = auswaehlen(p, (100, 100), (500, 400))
+    erste_groesse = speichern(erstes, "urlaub bild")
+    gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
 
     # "Ersetzen": the file is rewritten with the new selection
-    zweites = auswaehlen(p, (300, 200), (1000, 800), 0.0)
-    zweite_groesse = export_groesse(zweites[2], zweites[3])
+    zweites = auswaehlen(p, (300, 200), (1000, 800))
+    dialog, zweite_groesse = konflikt(zweites, "URLAUB BILD", erstes, erste_groesse)
     pruefe(zweite_groesse != erste_groesse, "Testaufbau: beide Ausschnitte gleich groß")
-    dialog = konflikt("URLAUB BILD", zweite_groesse, erste_groesse)
     p.knopf_druecken("Ersetzen", dialog)
     gespeichert_melden(p, "Der Ausschnitt", "urlaub_bild.jpg")
     gespeicherte_datei_pruefen(ziel, zweite_groesse, zweites)
@@ -580,8 +629,7 @@ def szenario_namenskonflikt(sitzung, ordner):
 
     # "Anderen Namen verwenden": a new file, the taken one untouched
     drittes = auswaehlen(p, (400, 300), (700, 500))
-    dritte_groesse = export_groesse(drittes[2], drittes[3])
-    dialog = konflikt("urlaub_bild", dritte_groesse, zweite_groesse)
+    dialog, dritte_groesse = konflikt(drittes, "urlaub_bild", zweites, zweite_groesse)
     p.feld_tippen("Neuer Name", "Zweites Bild", dialog)
     warten_bis(lambda: p.knopf_aktiviert("Anderen Namen verwenden", dialog), "\"Anderen Namen verwenden\" aktiviert")
     p.knopf_druecken("Anderen Namen verwenden", dialog)
@@ -590,22 +638,21 @@ def szenario_namenskonflikt(sitzung, ordner):
     with open(ziel, "rb") as datei:
         pruefe(datei.read() == ersetzt, "urlaub_bild.jpg wurde überschrieben, obwohl ein anderer Name gewählt war")
 
-    # closing the main window while the dialog is open only cancels the dialog
-    dialog = konflikt("urlaub_bild", dritte_groesse, zweite_groesse)
-    p.schliessen_anfordern()
-    p.kein_fenster(KONFLIKT)
-    gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach Abbruch des Konflikts")
-    pruefe(p.prozess.poll() is None, "Das Schließfeld des Hauptfensters hat das Programm beendet")
-    pruefe_gleich(dateien(p), ["urlaub_bild.jpg", "zweites_bild.jpg"], "Dateien nach Abbruch")
-
-    # "Abbrechen" likewise
-    dialog = konflikt("urlaub_bild", dritte_groesse, zweite_groesse)
+    # "Abbrechen" writes nothing and says so
+    dialog, _ = konflikt(drittes, "urlaub_bild", zweites, zweite_groesse)
     p.knopf_druecken("Abbrechen", dialog)
-    p.kein_fenster(KONFLIKT)
-    pruefe_gleich(dateien(p), ["urlaub_bild.jpg", "zweites_bild.jpg"], "Dateien nach \"Abbrechen\"")
+    p.verschwunden(dialog)
     gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach \"Abbrechen\"")
+
+    # closing the main window while the dialog is open only cancels the dialog
+    dialog, _ = konflikt(drittes, "urlaub_bild", zweites, zweite_groesse)
+    p.schliessen_anfordern()
+    p.verschwunden(dialog)
+    pruefe(p.prozess.poll() is None, "Das Schließfeld des Hauptfensters hat das Programm beendet")
+    pruefe_gleich(p.statuszeile(), "Es wurde nichts gespeichert", "Statuszeile nach dem Schließfeld")
+    pruefe_gleich(dateien(p), ["urlaub_bild.jpg", "zweites_bild.jpg"], "Dateien nach den Abbrüchen")
     with open(ziel, "rb") as datei:
-        pruefe(datei.read() == ersetzt, "urlaub_bild.jpg nach \"Abbrechen\" verändert")
+        pruefe(datei.read() == ersetzt, "urlaub_bild.jpg nach einem Abbruch verändert")
     beenden_mit_strg_f4(p)
 
 
