@@ -23,15 +23,8 @@ class QtDialoge final : public SystemDialoge {
     }
 
     QString datei_oeffnen(const QString& titel, const QString& filtername, const QString& endung) override {
-        // Qt's pattern match is case-sensitive on Linux: list every spelling of the extension.
-        QString muster;
-        for (const QChar c : endung)
-            muster += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
-        const QString filter = filtername + QStringLiteral(" (*.") + muster + QStringLiteral(")");
-        QFileDialog dialog(QApplication::activeWindow(), titel, QString(), filter);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QFileDialog dialog(QApplication::activeWindow(), titel);
+        datei_dialog_einrichten(dialog, filtername, endung);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().constFirst();
     }
@@ -47,6 +40,14 @@ class QtDialoge final : public SystemDialoge {
 SystemDialoge* eingesetzt = nullptr;
 
 } // namespace
+
+void datei_dialog_einrichten(QFileDialog& dialog, const QString& filtername, const QString& endung) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // the dialog's model matches names without regard to letter case
+    dialog.setNameFilter(filtername + QStringLiteral(" (*.") + endung + QStringLiteral(")"));
+}
 
 SystemDialoge& system_dialoge() {
     static QtDialoge qt;

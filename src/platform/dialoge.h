@@ -19,6 +19,10 @@ class SystemDialoge {
     virtual std::optional<QColor> farbe_waehlen(const QColor& vorgabe) = 0;
 };
 
+// Configures a file-open dialog for an existing file with one filter on endung, in any letter case.
+class QFileDialog;
+void datei_dialog_einrichten(QFileDialog& dialog, const QString& filtername, const QString& endung);
+
 // The dialogs in use (the Qt ones unless a test installed others).
 SystemDialoge& system_dialoge();
 // Installs other dialogs (nullptr goes back to the Qt ones); the caller keeps ownership.
