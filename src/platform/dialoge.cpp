@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -12,7 +13,7 @@ namespace {
 class QtDialoge final : public SystemDialoge {
   public:
     void nachricht(const QString& titel, const QString& text, bool ernst) override {
-        QWidget* fokus = QApplication::focusWidget();
+        const QPointer<QWidget> fokus = QApplication::focusWidget();
         QMessageBox box(ernst ? QMessageBox::Warning : QMessageBox::Information, titel, text,
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
