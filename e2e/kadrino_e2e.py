@@ -297,6 +297,16 @@ def szenario_start(sitzung, _fotos):
         if argumente:
             beenden_mit_strg_f4(p)
 
+    # without a photo the canvas asks for one: black text from (50, 50) on white
+    lx, ly, _, _ = p.ausdehnung(p.leinwand())
+
+    def dunkle_pixel(y, hoehe):
+        streifen = bildschirm_ausschnitt(sitzung, lx, ly + y, 1000, hoehe)
+        return sum(1 for i in range(0, len(streifen), 3) if max(streifen[i:i + 3]) < 80)
+
+    warten_bis(lambda: dunkle_pixel(50, 40) > 500, "Aufforderung auf der leeren Leinwand")
+    pruefe_gleich((dunkle_pixel(0, 48), dunkle_pixel(100, 60)), (0, 0), "dunkle Pixel über und unter dem Text")
+
     # the shortcuts of the help and settings menus
     p.fokussieren()
     p.tasten("F1")
@@ -452,9 +462,11 @@ def szenario_ablegen(sitzung, ordner):
 
 
 def szenario_auswahl(sitzung, ordner):
-    """Free and ratio-locked selections dragged with the mouse, read back in photo pixels."""
+    """Free and ratio-locked selections dragged with the mouse, read back in photo
+    pixels, and drawn in the chosen frame colour."""
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
-    p = starten(sitzung)
+    # the box shows 16:9 from the start, yet the selection stays free until an entry is picked
+    p = starten(sitzung, "proportion=16:9")
     foto_laden(p, foto)
     # a red frame, so that the canvas shows where the selection lies
     farbdialog = farbdialog_oeffnen(p)
@@ -474,10 +486,11 @@ def szenario_auswahl(sitzung, ordner):
         # (proportion to pick first, ratio then in force, start, end)
         (None, 0.0, (100, 100), (500, 400)),
         (None, 0.0, (600, 700), (300, 200)),  # up and to the left
-        (None, 0.0, (aw - 200, ah - 150), (aw + 300, ah + 60)),  # past the photo's corner: clamped
+        ("Frei", 0.0, (aw - 200, ah - 150), (aw + 300, ah + 60)),  # past the photo's corner: clamped
         ("16:9", quer_16_9, (200, 100), (600, 800)),  # the vertical pointer position plays no part
         (None, quer_16_9, (100, ah - 100), (900, ah - 80)),  # the height runs out: width pulled back
         ("Querformat", hoch_16_9, (100, 100), (400, 200)),  # portrait
+        ("5:4", f32(1 / f32(f32(4) / f32(5))), (500, 60), (700, 90)),  # still portrait: read when picked
         ("Frei", 0.0, (50, 60), (250, 90)),
     ]
     for auswahl, verhaeltnis, start, ziel in zuege:
