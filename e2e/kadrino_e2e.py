@@ -689,6 +689,9 @@ def ausfuehren(programm, name):
             bild = os.path.abspath(f"e2e-{name}-fehler.png")
             subprocess.run(["import", "-window", "root", bild], env=sitzung.env, capture_output=True, timeout=60)
             print(f"Bildschirm beim Fehler: {bild}", file=sys.stderr)
+            for lauf, ausgabe in sitzung.ausgaben():
+                if ausgabe.strip():
+                    print(f"--- Ausgabe von Kadrino ({lauf}) ---\n{ausgabe}", file=sys.stderr)
             raise
     print(f"{name}: bestanden ({time.monotonic() - beginn:.1f} s)")
 

@@ -7,6 +7,7 @@ AT-SPI (pyatspi) and driven with xdotool like a user would.
 """
 
 import contextlib
+import ctypes
 import os
 import shutil
 import signal
@@ -78,6 +79,10 @@ class Prozesse:
 
     def __init__(self):
         self.liste = []
+        # orphans of the processes started here (the accessibility bus's own
+        # dbus-daemon outlives its launcher) become children of this process, to be reaped
+        with contextlib.suppress(OSError, AttributeError):
+            ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
 
     def starten(self, befehl, **kwargs):
         kwargs.setdefault("stdin", subprocess.DEVNULL)
@@ -104,6 +109,34 @@ class Prozesse:
     def alle_beenden(self):
         while self.liste:
             self.beenden(self.liste.pop())
+        # orphans adopted meanwhile: reaped, and ended by their id if still running
+        ende = time.monotonic() + 5
+        while True:
+            with contextlib.suppress(ChildProcessError):
+                while os.waitpid(-1, os.WNOHANG)[0] != 0:
+                    pass
+            kinder = self._kinder()
+            if not kinder:
+                return
+            for pid in kinder:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL if time.monotonic() > ende else signal.SIGTERM)
+            time.sleep(0.02)
+
+    @staticmethod
+    def _kinder():
+        """Running children of this process, from /proc."""
+        kinder = []
+        for eintrag in os.listdir("/proc"):
+            if not eintrag.isdigit():
+                continue
+            with contextlib.suppress(OSError):
+                with open(f"/proc/{eintrag}/stat") as datei:
+                    felder = datei.read().rsplit(")", 1)[1].split()
+                # state and parent follow the command name
+                if int(felder[1]) == os.getpid() and felder[0] != "Z":
+                    kinder.append(int(eintrag))
+        return kinder
 
 
 class Desktop:
@@ -228,6 +261,13 @@ class Sitzung:
         protokoll.close()
         from kadrino_bedienung import Programm
         return Programm(self, prozess, ordner)
+
+    def ausgaben(self):
+        """(run, the tail of what the program printed) for every program started."""
+        for nummer in range(1, self.laeufe + 1):
+            pfad = os.path.join(self.wurzel, f"lauf{nummer}", "ausgabe.txt")
+            with contextlib.suppress(OSError), open(pfad, "rb") as datei:
+                yield f"lauf{nummer}", datei.read()[-3000:].decode("utf-8", "replace")
 
     def xdotool(self, *argumente):
         subprocess.run(["xdotool", *map(str, argumente)], env=self.env, check=True, timeout=30 * ZEITFAKTOR)
