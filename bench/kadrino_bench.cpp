@@ -28,6 +28,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -301,18 +302,22 @@ struct Testfoto {
 };
 
 void zeile_drucken(const std::string& messung, double kadrino, double libjpeg) {
-    std::printf("%-44s %10.1f %10.1f %8.2f\n", messung.c_str(), kadrino, libjpeg, kadrino / libjpeg);
+    std::printf("%-50s %10.1f %10.1f %8.2f\n", messung.c_str(), kadrino, libjpeg, kadrino / libjpeg);
 }
 
 int alles_messen() {
     QTemporaryDir ordner;
     if (!ordner.isValid()) return 1;
     const Testfoto fotos[] = {
-        {"12 MP", 4000, 3000, false, 7},
-        {"24 MP", 6000, 4000, false, 7},
+        {"12 MP", 4000, 3000, false, 9},
+        {"24 MP", 6000, 4000, false, 9},
         {"24 MP progressiv", 6000, 4000, true, 5},
-        {"100 MP", 12240, 8160, false, 3},
+        {"100 MP", 12240, 8160, false, 5},
     };
+    double last[3] = {0, 0, 0};
+    if (getloadavg(last, 3) > 0)
+        std::printf("Last des Rechners: %.2f (1 min), %u Kerne\n", last[0],
+                    std::thread::hardware_concurrency());
     std::printf("Erzeuge Testfotos in %s ...\n", qPrintable(ordner.path()));
     const QString winzig = ordner.filePath(QStringLiteral("winzig.jpg"));
     if (!foto_erzeugen(winzig, 16, 16, false)) return 1;
@@ -325,7 +330,7 @@ int alles_messen() {
                     static_cast<double>(QFileInfo(pfad).size()) / 1e6);
     }
 
-    std::printf("\n%-44s %10s %10s %8s\n", "Messung (Median, ms)", "kadrino", "libjpeg", "Faktor");
+    std::printf("\n%-50s %10s %10s %8s\n", "Messung (Median, ms)", "kadrino", "libjpeg", "Faktor");
     const QString protokoll = ordner.filePath(QStringLiteral("ausgabe.txt"));
     const Prozesslauf leer = selbst_starten({"einlesen", winzig.toStdString()}, protokoll);
     std::vector<std::string> speicher_zeilen;
@@ -356,6 +361,12 @@ int alles_messen() {
         if (f.breite == 6000 && !f.progressiv) foto24 = foto;
     }
 
+    // the widest display copy the canvas allows
+    const double breit =
+        messen(15, [&] { bilinear_skalieren_anzeige(foto24.sicht(), leinwand_b, leinwand_h); });
+    std::printf("%-50s %10.1f %10s %8s  (Ziel < 25 ms)\n", "Skalieren 24 MP -> 1880x945 (RGB32)", breit, "-",
+                "-");
+
     // the save: a 3000 x 2000 rectangle of the 24 MP photo, fitted into 600 x 600
     std::size_t bytes = 0;
     const double schnitt = messen(30, [&] {
@@ -363,7 +374,7 @@ int alles_messen() {
         bytes = jpeg ? static_cast<std::size_t>(jpeg->size()) : 0;
     });
     const ExportMasse klein = export_masse(3000, 2000, 600, 600);
-    std::printf("%-44s %10.1f %10s %8s  (%dx%d, %zu Bytes, Ziel < 10 ms)\n",
+    std::printf("%-50s %10.1f %10s %8s  (%dx%d, %zu Bytes, Ziel < 10 ms)\n",
                 "Export 3000x2000 -> 600x600 q95", schnitt, "-", "-", klein.breite, klein.hoehe, bytes);
     const auto [ganz, ganz_referenz] = paarweise(
         5, [&] { ausschnitt_kodieren(foto24, 0, 0, 6000, 4000, 100000, 100000); },
@@ -379,8 +390,8 @@ int alles_messen() {
             "600",    ziel.toStdString()};
         export_prozess.push_back(selbst_starten(speichern, protokoll).ms);
     }
-    std::printf("%-44s %10.1f\n", "Prozess: kadrino_bench einlesen 24 MP", median(einlese_prozess));
-    std::printf("%-44s %10.1f\n", "Prozess: kadrino_bench export 24 MP", median(export_prozess));
+    std::printf("%-50s %10.1f\n", "Prozess: kadrino_bench einlesen 24 MP", median(einlese_prozess));
+    std::printf("%-50s %10.1f\n", "Prozess: kadrino_bench export 24 MP", median(export_prozess));
 
     std::printf("\n%-18s %9s %9s %8s\n", "Spitzenspeicher", "MiB", "Soll MiB", "Faktor");
     std::printf("(VmHWM des Prozesses minus dem Einlesen eines 16x16-Bildes; Soll = Foto + Anzeigekopie)\n");
