@@ -245,7 +245,8 @@ def gespeicherte_datei_pruefen(pfad, abmessung, rechteck, grau=False):
 
 
 def dateien(p):
-    return sorted(n for n in os.listdir(p.ordner) if n.endswith(".jpg"))
+    """The pictures saved beside the program."""
+    return sorted(n for n in os.listdir(p.ordner) if n.endswith(".jpg") and os.path.isfile(os.path.join(p.ordner, n)))
 
 
 def ausgabe_sauber(p):
@@ -526,7 +527,7 @@ def szenario_auswahl(sitzung, ordner):
 def szenario_speichern(sitzung, ordner):
     """Saving the whole photo and a selection: the name dialog, names normalised, the
     file's size, format and content, no metadata of the source; cancelling writes
-    nothing; limits of 20 or less are refused."""
+    nothing; a failed write is reported; limits of 20 or less are refused."""
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE, metadaten=True)
     grau = fotos.foto_schreiben(os.path.join(ordner, "grau.jpg"), FOTO_BREITE, FOTO_HOEHE, grau=True)
     p = starten(sitzung)
@@ -569,6 +570,15 @@ def szenario_speichern(sitzung, ordner):
                       f"Statuszeile nach {weg}")
         pruefe_gleich(dateien(p), ["foto.jpg", "urlaub_bild.jpg"], f"Dateien nach {weg}")
         p.laeuft_noch()
+
+    # a directory in the way: no collision dialog, the write fails with a serious message
+    os.mkdir(os.path.join(p.ordner, "bilder.jpg"))
+    dialog, _ = namensdialog_oeffnen(p, "Auswahl speichern ...", FRAGE_AUSSCHNITT, rechteck, auswahl_prozent)
+    namen_bestaetigen(p, dialog, "Bilder")
+    p.meldung_bestaetigen("Der Ausschnitt konnte nicht gespeichert werden")
+    pruefe_gleich(p.statuszeile(), "Der Ausschnitt konnte  nicht als bilder.jpg gespeichert werden",
+                  "Statuszeile nach misslungenem Schreiben")
+    pruefe_gleich(os.listdir(os.path.join(p.ordner, "bilder.jpg")), [], "Verzeichnis bilder.jpg nach dem Versuch")
 
     # limits of 20 or less are refused before anything is asked
     p.feld_tippen("Max-Breite:", "20")
