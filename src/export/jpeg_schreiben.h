@@ -7,10 +7,8 @@
 #include <QString>
 #include <optional>
 
-// The JPEG file of bild in memory (grey becomes three equal channels, no markers beyond libjpeg's defaults);
-// none when a side is not positive, the view is empty or libjpeg fails.
+// The JPEG stream of bild (grey as three equal channels, only libjpeg's default markers); none on failure.
 std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild);
 
-// Encodes bild and replaces the file at pfad atomically; on any failure false, and a file already there
-// stays untouched.
+// Encodes first, then replaces pfad atomically; false on any failure, leaving a file already there untouched.
 bool jpeg_datei_schreiben(const QString& pfad, const PixmapSicht& bild);

@@ -6,10 +6,8 @@
 #include <QImage>
 #include <optional>
 
-// A new pixmap of breite x hoehe with the channels of quelle, each target pixel mixed from at most 2 x 2
-// source pixels; none when a side is not positive, the source is empty or memory runs out.
+// A breite x hoehe pixmap mixed from quelle (same channels); none for a side <= 0, no source or no memory.
 std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, int hoehe);
 
-// The same pixel values as a QImage::Format_RGB32 (0xffRRGGBB, grey as equal channels) for drawing;
-// a null QImage when a side is not positive, the source is empty or memory runs out.
+// The same values as Format_RGB32 (0xffRRGGBB, grey as equal channels) for the canvas; null on failure.
 QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe);
