@@ -7,6 +7,7 @@
 
 #include "export/export_rechnung.h"
 #include "export/jpeg_schreiben.h"
+#include "platform/zeichnen.h"
 #include "workspace/einlesen.h"
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
@@ -366,6 +367,20 @@ int alles_messen() {
         messen(15, [&] { bilinear_skalieren_anzeige(foto24.sicht(), leinwand_b, leinwand_h); });
     std::printf("%-50s %10.1f %10s %8s  (Ziel < 25 ms)\n", "Skalieren 24 MP -> 1880x945 (RGB32)", breit, "-",
                 "-");
+
+    // one full paint of the canvas: clear, the display copy, the frame of four lines
+    QImage flaeche(leinwand_b, leinwand_h, QImage::Format_RGB32);
+    const QImage anzeige24 = bilinear_skalieren_anzeige(foto24.sicht(), leinwand_b, leinwand_h);
+    const double malen = messen(200, [&] {
+        flaeche_leeren(flaeche, 0xffffffu);
+        bild_zeichnen(flaeche, anzeige24, 0, 0);
+        linie_zeichnen(flaeche, 100, 100, 1500, 100, 0xff0000u);
+        linie_zeichnen(flaeche, 1500, 100, 1500, 900, 0xff0000u);
+        linie_zeichnen(flaeche, 1500, 900, 100, 900, 0xff0000u);
+        linie_zeichnen(flaeche, 100, 900, 100, 100, 0xff0000u);
+    });
+    std::printf("%-50s %10.2f %10s %8s  (Ziel < 2 ms)\n", "Leinwand zeichnen 1880x945 mit Foto und Rahmen",
+                malen, "-", "-");
 
     // the save: a 3000 x 2000 rectangle of the 24 MP photo, fitted into 600 x 600
     std::size_t bytes = 0;

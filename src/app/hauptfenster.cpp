@@ -71,8 +71,8 @@ void fenster_anlegen() {
     // the outer frame, title bar and borders included, covers the screen
     const QRect innen = fenster->geometry();
     const QRect aussen = fenster->frameGeometry();
-    const QMargins rahmen(innen.left() - aussen.left(), innen.top() - aussen.top(), aussen.right() - innen.right(),
-                          aussen.bottom() - innen.bottom());
+    const QMargins rahmen(innen.left() - aussen.left(), innen.top() - aussen.top(),
+                          aussen.right() - innen.right(), aussen.bottom() - innen.bottom());
     if (!rahmen.isNull()) fenster->setGeometry(schirm.marginsRemoved(rahmen));
     zustand.hauptfenster = fenster;
 }
