@@ -1,5 +1,7 @@
 #include "export/jpeg_schreiben.h"
 
+#include "workspace/jpeg_fehler.h"
+
 #include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
@@ -10,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-// libjpeg's error manager with the place to jump back to on a fatal error.
-struct Fehlerfalle {
-    jpeg_error_mgr pub;
-    std::jmp_buf sprung;
-};
-
-[[noreturn]] void fehler_beenden(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<Fehlerfalle*>(info->err)->sprung, 1);
-}
-
-void meldung_schreiben(j_common_ptr) {}
 
 // The encoded stream: the caller's buffer, or one libjpeg allocated with malloc when it had to grow.
 struct Ausgabe {
@@ -34,9 +24,7 @@ struct Ausgabe {
 bool kodieren(const PixmapSicht& bild, unsigned char* puffer, Ausgabe* ausgabe) {
     jpeg_compress_struct info{};
     Fehlerfalle fehler{};
-    info.err = jpeg_std_error(&fehler.pub);
-    fehler.pub.error_exit = fehler_beenden;
-    fehler.pub.output_message = meldung_schreiben;
+    info.err = fehlerfalle_einrichten(fehler);
     if (setjmp(fehler.sprung)) {
         jpeg_destroy_compress(&info);
         return false;

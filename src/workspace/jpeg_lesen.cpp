@@ -1,5 +1,7 @@
 #include "workspace/jpeg_lesen.h"
 
+#include "workspace/jpeg_fehler.h"
+
 #include <QFile>
 #include <atomic>
 #include <csetjmp>
@@ -12,20 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// libjpeg's error manager with the place to jump back to on a fatal error.
-struct Fehlerfalle {
-    jpeg_error_mgr pub;
-    std::jmp_buf sprung;
-};
-
-[[noreturn]] void fehler_beenden(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<Fehlerfalle*>(info->err)->sprung, 1);
-}
-
-// Warnings (corrupt data, premature end) are not errors: libjpeg fills in what is missing.
-void meldung_ausgeben(j_common_ptr, int) {}
-void meldung_schreiben(j_common_ptr) {}
 
 // Where decoded rows go: the caller allocates once the header tells the size.
 struct Ziel {
@@ -40,10 +28,7 @@ LeseErgebnis dekodieren(const char* name, const Ziel& ziel) {
     if (!datei) return LeseErgebnis::KeinJpeg;
     jpeg_decompress_struct info{};
     Fehlerfalle fehler{};
-    info.err = jpeg_std_error(&fehler.pub);
-    fehler.pub.error_exit = fehler_beenden;
-    fehler.pub.emit_message = meldung_ausgeben;
-    fehler.pub.output_message = meldung_schreiben;
+    info.err = fehlerfalle_einrichten(fehler);
     if (setjmp(fehler.sprung)) {
         jpeg_destroy_decompress(&info);
         std::fclose(datei);

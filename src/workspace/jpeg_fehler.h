@@ -1,0 +1,16 @@
+#pragma once
+// libjpeg's error handling for reading and writing: a fatal error jumps back, nothing is ever printed.
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+// libjpeg's error manager with the place to jump back to on a fatal error.
+struct Fehlerfalle {
+    jpeg_error_mgr pub;
+    std::jmp_buf sprung;
+};
+
+// Makes fehler jump to fehler.sprung on a fatal error and ignore warnings (a file ending early still gives
+// a picture); returns the manager for the info struct's err.
+jpeg_error_mgr* fehlerfalle_einrichten(Fehlerfalle& fehler);
