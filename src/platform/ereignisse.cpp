@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -71,11 +70,6 @@ void warte_beobachter_setzen(WarteBeobachter beobachter) {
 void als_gadget_verbinden(QAbstractButton* knopf) {
     QObject::connect(knopf, &QAbstractButton::clicked, knopf,
                      [knopf] { ereignis_einreihen(aktion_von(knopf)); });
-}
-
-void als_gadget_verbinden(QCheckBox* box) {
-    // clicked comes after the box has toggled, so the handler reads the new state
-    QObject::connect(box, &QAbstractButton::clicked, box, [box] { ereignis_einreihen(aktion_von(box)); });
 }
 
 void als_gadget_verbinden(QLineEdit* feld) {

@@ -6,7 +6,6 @@
 
 class QObject;
 class QAbstractButton;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QAction;
@@ -57,10 +56,8 @@ void ereignisse_verwerfen();
 using WarteBeobachter = void (*)();
 void warte_beobachter_setzen(WarteBeobachter beobachter);
 
-// Wiring: each pushes a gadget action with the control as source.
+// Wiring: each pushes a gadget action with the control as source; for a check box after it toggled.
 void als_gadget_verbinden(QAbstractButton* knopf);
-// Check box: the action follows the toggle.
-void als_gadget_verbinden(QCheckBox* box);
 // Only edits by the user raise an action, never a text set by the program.
 void als_gadget_verbinden(QLineEdit* feld);
 // Only a pick that differs from the current entry raises an action.
