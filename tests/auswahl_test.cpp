@@ -127,6 +127,8 @@ TEST_F(Auswahl, PositionWirdAufDasFotoGeklemmt) {
     EXPECT_EQ(zustand.auswahl_x2, 800);
     EXPECT_EQ(zustand.auswahl_y2, 0);
     EXPECT_EQ(ablesungen(), QStringList({"0", "0", "3200", "1800", "1.77777779"}));
+    for (const QLineEdit* feld : {zustand.feld_breite, zustand.feld_hoehe, zustand.feld_verhaeltnis})
+        EXPECT_EQ(feld->cursorPosition(), 0) << feld->objectName().toStdString();
 }
 
 TEST_F(Auswahl, SpeichernKnopfNachDemLoslassen) {

@@ -139,6 +139,10 @@ TEST_F(Einlesen, GeladenesFotoFuelltAblesungenTitelUndStatus) {
     EXPECT_EQ(zustand.feld_breite->text(), "3760.00000");
     EXPECT_EQ(zustand.feld_hoehe->text(), "1000.00000");
     EXPECT_EQ(zustand.feld_verhaeltnis->text(), "3.75999999");
+    // the narrow fields show where the number begins
+    for (const QLineEdit* feld :
+         {zustand.feld_x, zustand.feld_y, zustand.feld_breite, zustand.feld_hoehe, zustand.feld_verhaeltnis})
+        EXPECT_EQ(feld->cursorPosition(), 0) << feld->objectName().toStdString();
     EXPECT_EQ(zustand.statuszeile->text(), "Bild Urlaub.JPG wird bearbeitet");
     EXPECT_EQ(zustand.hauptfenster->windowTitle(), "Kadrino: " + pfad);
     EXPECT_EQ(zustand.leinwand_text, "Bild Urlaub.JPG wird an Bildschirm angepasst");

@@ -1,5 +1,7 @@
 #include "platform/gadgets.h"
 
+#include <QLineEdit>
+
 DreiZustandsBox::DreiZustandsBox(const QString& text, QWidget* eltern) : QCheckBox(text, eltern) {}
 
 int DreiZustandsBox::zustand() const {
@@ -25,4 +27,9 @@ void DreiZustandsBox::zustand_setzen(int wert) {
 
 void DreiZustandsBox::nextCheckState() {
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void ablesung_setzen(QLineEdit* feld, const QString& text) {
+    feld->setText(text);
+    feld->setCursorPosition(0);
 }

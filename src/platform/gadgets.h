@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 
+class QLineEdit;
+
 // A check box with three states whose click never leads back to the mixed state:
 // unchecked or mixed becomes checked, checked becomes unchecked.
 class DreiZustandsBox : public QCheckBox {
@@ -17,3 +19,6 @@ class DreiZustandsBox : public QCheckBox {
   protected:
     void nextCheckState() override;
 };
+
+// Sets a readout's text with the caret at its start, so a narrow field shows the number's first digits.
+void ablesung_setzen(QLineEdit* feld, const QString& text);

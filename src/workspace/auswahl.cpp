@@ -29,14 +29,14 @@ void ablesungen_zeigen() {
     const Ecken ecken{zustand.auswahl_x1, zustand.auswahl_y1, zustand.auswahl_x2, zustand.auswahl_y2};
     const Ablesung a = ablesung_berechnen(ecken, zustand.anzeige_faktor, zustand.verhaeltnis,
                                           zustand.foto.breite, zustand.foto.hoehe);
-    zustand.feld_x->setText(QString::number(a.x));
-    zustand.feld_y->setText(QString::number(a.y));
-    zustand.feld_breite->setText(QString::number(a.breite));
-    zustand.feld_hoehe->setText(QString::number(a.hoehe));
+    ablesung_setzen(zustand.feld_x, QString::number(a.x));
+    ablesung_setzen(zustand.feld_y, QString::number(a.y));
+    ablesung_setzen(zustand.feld_breite, QString::number(a.breite));
+    ablesung_setzen(zustand.feld_hoehe, QString::number(a.hoehe));
     if (ecken.y2 != ecken.y1) {
         const auto breite = static_cast<float>(std::abs(ecken.x1 - ecken.x2));
         const auto hoehe = static_cast<float>(std::abs(ecken.y2 - ecken.y1));
-        zustand.feld_verhaeltnis->setText(zahl_text(breite / hoehe));
+        ablesung_setzen(zustand.feld_verhaeltnis, zahl_text(breite / hoehe));
     }
 }
 

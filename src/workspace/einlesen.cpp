@@ -1,6 +1,7 @@
 #include "workspace/einlesen.h"
 
 #include "platform/fenster.h"
+#include "platform/gadgets.h"
 #include "platform/leinwand.h"
 #include "platform/system.h"
 #include "texte.h"
@@ -66,11 +67,11 @@ void bild_einfuegen(const QString& roh) {
 namespace {
 
 void ablesungen_auf_foto(float w, float h) {
-    zustand.feld_x->setText(QStringLiteral("0"));
-    zustand.feld_y->setText(QStringLiteral("0"));
-    zustand.feld_breite->setText(zahl_text(w));
-    zustand.feld_hoehe->setText(zahl_text(h));
-    zustand.feld_verhaeltnis->setText(zahl_text(w / h));
+    ablesung_setzen(zustand.feld_x, QStringLiteral("0"));
+    ablesung_setzen(zustand.feld_y, QStringLiteral("0"));
+    ablesung_setzen(zustand.feld_breite, zahl_text(w));
+    ablesung_setzen(zustand.feld_hoehe, zahl_text(h));
+    ablesung_setzen(zustand.feld_verhaeltnis, zahl_text(w / h));
 }
 
 } // namespace
