@@ -1,14 +1,14 @@
-// Timings of the image core against libjpeg itself on generated photo-like files.
+// Timings of the program's own intake and export cores against libjpeg itself on generated photo-like files.
 //
 //   kadrino_bench                        the whole run, printed as a table
 //   kadrino_bench einlesen FOTO          one intake (decode and display copy), headless
-//   kadrino_bench export FOTO X Y B H MAXB MAXH ZIEL   one save of a rectangle
+//   kadrino_bench export FOTO X Y B H MAXB MAXH ZIEL   one intake, then one save of a rectangle
 //   kadrino_bench erzeugen ZIEL B H [progressiv]        a photo-like JPEG to measure with
 
-#include "export/export_rechnung.h"
+#include "export/export_kern.h"
 #include "export/jpeg_schreiben.h"
 #include "platform/zeichnen.h"
-#include "workspace/einlesen.h"
+#include "workspace/einlesen_kern.h"
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
 
@@ -201,27 +201,21 @@ std::size_t libjpeg_kodieren(const Pixmap& bild) {
     return groesse;
 }
 
-// One intake as the program does it: decode, then the display copy fitting the canvas.
+// One intake through the program's core: decode with the display copy fitting the canvas.
 bool einlesen(const QString& pfad, Pixmap* foto = nullptr, QImage* anzeige = nullptr) {
-    Pixmap neu;
-    if (jpeg_lesen(pfad, neu) != LeseErgebnis::Gelesen) return false;
-    const AnzeigeMasse masse = anzeige_masse(neu.breite, neu.hoehe, leinwand_b, leinwand_h);
-    QImage bild = bilinear_skalieren_anzeige(neu.sicht(), masse.breite, masse.hoehe);
-    if (bild.isNull()) return false;
-    if (foto) *foto = std::move(neu);
-    if (anzeige) *anzeige = std::move(bild);
+    EinleseErgebnis e = foto_einlesen(pfad, leinwand_b, leinwand_h, einlese_grenze());
+    if (e.fehler) return false;
+    if (foto) *foto = std::move(e.bild.foto);
+    if (anzeige) *anzeige = std::move(e.bild.anzeige);
     return true;
 }
 
-// Cut, scale down to fit, encode: the save path without the file.
+// The save's picture through the program's core, encoded in memory: the save without the file.
 std::optional<QByteArray> ausschnitt_kodieren(const Pixmap& foto, int x, int y, int b, int h, int max_b,
                                               int max_h) {
-    const PixmapSicht schnitt = foto.sicht(x, y, b, h);
-    const ExportMasse masse = export_masse(b, h, max_b, max_h);
-    if (masse.breite == b && masse.hoehe == h) return jpeg_kodieren(schnitt);
-    const std::optional<Pixmap> klein = bilinear_skalieren(schnitt, masse.breite, masse.hoehe);
-    if (!klein) return std::nullopt;
-    return jpeg_kodieren(klein->sicht());
+    const ExportErgebnis e = export_bild(foto, x, y, b, h, max_b, max_h);
+    if (e.fehler) return std::nullopt;
+    return jpeg_kodieren(e.bild.sicht());
 }
 
 // Median time of a call over laeufe runs, in milliseconds.
@@ -264,22 +258,21 @@ struct Prozesslauf {
     long spitze_kib = -1;
 };
 
-Prozesslauf selbst_starten(const std::vector<std::string>& argumente, const QString& ausgabe) {
-    const std::string programm = eigenes_programm();
+// Runs befehl (looked up in PATH) as a process of its own, its output into the file ausgabe.
+Prozesslauf starten(const std::vector<std::string>& befehl, const QString& ausgabe) {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(programm.c_str()));
-    for (const std::string& a : argumente)
+    for (const std::string& a : befehl)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     Prozesslauf lauf;
-    const auto a = Uhr::now();
     const QByteArray ausgabe_name = QFile::encodeName(ausgabe);
     posix_spawn_file_actions_t umleitung;
     posix_spawn_file_actions_init(&umleitung);
     posix_spawn_file_actions_addopen(&umleitung, 1, ausgabe_name.constData(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t kind = 0;
-    const int fehler = posix_spawn(&kind, programm.c_str(), &umleitung, nullptr, argv.data(), environ);
+    const auto a = Uhr::now();
+    const int fehler = posix_spawnp(&kind, argv[0], &umleitung, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&umleitung);
     if (fehler != 0) return lauf;
     int status = 0;
@@ -293,6 +286,56 @@ Prozesslauf selbst_starten(const std::vector<std::string>& argumente, const QStr
         if (stelle >= 0) lauf.spitze_kib = text.mid(stelle + 7).split(' ').value(0).toLong();
     }
     return lauf;
+}
+
+// Runs this program with the arguments as its own process.
+Prozesslauf selbst_starten(const std::vector<std::string>& argumente, const QString& ausgabe) {
+    std::vector<std::string> befehl{eigenes_programm()};
+    befehl.insert(befehl.end(), argumente.begin(), argumente.end());
+    return starten(befehl, ausgabe);
+}
+
+// Whole processes against djpeg on the same file, run alternately: medians and the spread of the pairs.
+struct Vergleich {
+    double eigen = 0, djpeg = 0, faktor = 0, faktor_min = 0, faktor_max = 0;
+    double eigen_min = 0, eigen_max = 0;
+    bool gut = true;
+};
+
+Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const std::string& foto,
+                      bool gepinnt, const QString& ausgabe) {
+    const std::vector<std::string> vorsatz =
+        gepinnt ? std::vector<std::string>{"taskset", "-c", "0"} : std::vector<std::string>{};
+    std::vector<std::string> a = vorsatz, b = vorsatz;
+    a.push_back(eigenes_programm());
+    a.insert(a.end(), eigen.begin(), eigen.end());
+    for (const char* t : {"djpeg", "-outfile", "/dev/null"})
+        b.push_back(t);
+    b.push_back(foto);
+    std::vector<double> ta, tb, faktoren;
+    Vergleich v;
+    for (int i = 0; i < laeufe; ++i) {
+        const Prozesslauf la = starten(a, ausgabe);
+        const Prozesslauf lb = starten(b, ausgabe);
+        v.gut = v.gut && la.gut && lb.gut;
+        ta.push_back(la.ms);
+        tb.push_back(lb.ms);
+        faktoren.push_back(la.ms / lb.ms);
+    }
+    v.eigen = median(ta);
+    v.djpeg = median(tb);
+    v.faktor = median(faktoren);
+    v.faktor_min = *std::min_element(faktoren.begin(), faktoren.end());
+    v.faktor_max = *std::max_element(faktoren.begin(), faktoren.end());
+    v.eigen_min = *std::min_element(ta.begin(), ta.end());
+    v.eigen_max = *std::max_element(ta.begin(), ta.end());
+    return v;
+}
+
+void vergleich_drucken(const std::string& messung, const Vergleich& v, const char* ziel) {
+    std::printf("%-44s %7.1f (%5.1f-%5.1f) %7.1f %6.2f (%4.2f-%4.2f)  Ziel <= %s%s\n", messung.c_str(),
+                v.eigen, v.eigen_min, v.eigen_max, v.djpeg, v.faktor, v.faktor_min, v.faktor_max, ziel,
+                v.gut ? "" : "  (Lauf gescheitert)");
 }
 
 struct Testfoto {
@@ -397,16 +440,19 @@ int alles_messen() {
     zeile_drucken("Export ganzes 24-MP-Foto q95 (ohne Skalierung)", ganz, ganz_referenz);
 
     const QString ziel = ordner.filePath(QStringLiteral("export.jpg"));
-    std::vector<double> einlese_prozess, export_prozess;
-    for (int i = 0; i < 3; ++i) {
-        einlese_prozess.push_back(selbst_starten({"einlesen", pfade[1].toStdString()}, protokoll).ms);
-        const std::vector<std::string> speichern = {
-            "export", pfade[1].toStdString(), "1500", "1000", "3000", "2000", "600",
-            "600",    ziel.toStdString()};
-        export_prozess.push_back(selbst_starten(speichern, protokoll).ms);
-    }
-    std::printf("%-50s %10.1f\n", "Prozess: kadrino_bench einlesen 24 MP", median(einlese_prozess));
-    std::printf("%-50s %10.1f\n", "Prozess: kadrino_bench export 24 MP", median(export_prozess));
+    std::printf(
+        "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max)\n");
+    std::printf("%-44s %21s %7s %19s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor");
+    const std::string f24 = pfade[1].toStdString();
+    const std::string f100 = pfade[3].toStdString();
+    vergleich_drucken("einlesen 24 MP", gegen_djpeg(11, {"einlesen", f24}, f24, false, protokoll), "1.10");
+    vergleich_drucken("einlesen 24 MP, taskset -c 0",
+                      gegen_djpeg(11, {"einlesen", f24}, f24, true, protokoll), "1.15");
+    vergleich_drucken("einlesen 100 MP", gegen_djpeg(5, {"einlesen", f100}, f100, false, protokoll), "1.08");
+    const std::vector<std::string> ganz_speichern = {
+        "export", f24, "0", "0", "6000", "4000", "100000", "100000", ziel.toStdString()};
+    vergleich_drucken("export ganzes 24 MP (einlesen, q95, schreiben)",
+                      gegen_djpeg(7, ganz_speichern, f24, false, protokoll), "2.30");
 
     std::printf("\n%-18s %9s %9s %8s\n", "Spitzenspeicher", "MiB", "Soll MiB", "Faktor");
     std::printf("(VmHWM des Prozesses minus dem Einlesen eines 16x16-Bildes; Soll = Foto + Anzeigekopie)\n");
@@ -450,16 +496,11 @@ int export_befehl(char** argumente) {
     for (int i = 0; i < 6; ++i)
         if (!zahl(argumente[1 + i], w[i])) return 2;
     const auto [x, y, b, h, max_b, max_h] = w;
-    if (max_b <= 0 || max_h <= 0) return 2;
     Pixmap foto;
-    if (jpeg_lesen(QFile::decodeName(argumente[0]), foto) != LeseErgebnis::Gelesen) return 1;
-    if (x < 0 || y < 0 || b <= 0 || h <= 0 || b > foto.breite - x || h > foto.hoehe - y) return 1;
-    const PixmapSicht schnitt = foto.sicht(x, y, b, h);
-    const ExportMasse masse = export_masse(b, h, max_b, max_h);
-    const QString ziel = QFile::decodeName(argumente[7]);
-    if (masse.breite == b && masse.hoehe == h) return jpeg_datei_schreiben(ziel, schnitt) ? 0 : 1;
-    const std::optional<Pixmap> klein = bilinear_skalieren(schnitt, masse.breite, masse.hoehe);
-    return klein && jpeg_datei_schreiben(ziel, klein->sicht()) ? 0 : 1;
+    if (!einlesen(QFile::decodeName(argumente[0]), &foto)) return 1;
+    const ExportErgebnis e = export_bild(foto, x, y, b, h, max_b, max_h);
+    if (e.fehler) return 1;
+    return jpeg_datei_schreiben(QFile::decodeName(argumente[7]), e.bild.sicht()) ? 0 : 1;
 }
 
 int erzeugen_befehl(int argc, char** argv) {

@@ -184,16 +184,19 @@ TEST_F(Einlesen, UnlesbaresLaesstAllesWieEsWar) {
     schreiben(QStringLiteral("cmyk.jpg"), jpeg_hilfen::jpeg_bauen(cmyk, 16, 16, 4, JCS_CMYK, 90));
     schreiben(QStringLiteral("text.jpg"), QByteArray("kein Bild"));
     schreiben(QStringLiteral("riesig.jpg"), foto_jpeg(400, 300));
+    // every row decodes; the fatal error comes in a marker after the scan
+    schreiben(QStringLiteral("nachspann.jpg"), jpeg_hilfen::mit_kaputtem_nachspann(foto_jpeg(64, 48)));
 
     bild_einfuegen(QStringLiteral("png.jpg"));
     bild_einfuegen(QStringLiteral("cmyk.jpg"));
     bild_einfuegen(QStringLiteral("text.jpg"));
-    einlese_grenze_setzen(100 * 1000);
+    bild_einfuegen(QStringLiteral("nachspann.jpg"));
+    nahtstellen.speichergrenze = [] { return std::uint64_t{100 * 1000}; };
     bild_einfuegen(QStringLiteral("riesig.jpg"));
-    einlese_grenze_setzen(0);
     EXPECT_EQ(dialoge.texte(), QStringList({"Die Datei png.jpg ist kein lesbares JPEG-Bild",
                                             "Die Datei cmyk.jpg ist kein lesbares JPEG-Bild",
                                             "Die Datei text.jpg ist kein lesbares JPEG-Bild",
+                                            "Die Datei nachspann.jpg ist kein lesbares JPEG-Bild",
                                             "Das Bild riesig.jpg ist zu groß"}));
     gleich(abbild(), vorher);
 }
@@ -205,6 +208,23 @@ TEST_F(Einlesen, AbgeschnitteneDateiWirdTrotzdemGeladen) {
     EXPECT_TRUE(dialoge.nachrichten.empty());
     EXPECT_EQ(zustand.bild_geladen, 1);
     EXPECT_EQ(zustand.foto.hoehe, 160);
+}
+
+TEST_F(Einlesen, GrenzeGiltFuerFotoUndAnzeigekopie) {
+    // 400 x 300 RGB on a 200 x 100 canvas: 360000 bytes of photo, 133 x 100 x 4 = 53200 of display copy
+    schreiben(QStringLiteral("foto.jpg"), foto_jpeg(400, 300));
+    zustand.leinwand->resize(200, 100);
+    ASSERT_EQ(zustand.leinwand->width(), 200);
+    static std::uint64_t grenze = 0;
+    nahtstellen.speichergrenze = [] { return grenze; };
+    for (const auto& [bytes, geladen] :
+         {std::pair{360000u + 53200u - 1u, 0}, std::pair{360000u + 53200u, 1}}) {
+        grenze = bytes;
+        dialoge.nachrichten.clear();
+        bild_einfuegen(QStringLiteral("foto.jpg"));
+        EXPECT_EQ(zustand.bild_geladen, geladen) << bytes;
+        EXPECT_EQ(dialoge.texte(), geladen ? QStringList() : QStringList{"Das Bild foto.jpg ist zu groß"});
+    }
 }
 
 TEST_F(Einlesen, RueckstrichGehoertZumDateinamen) {

@@ -103,7 +103,7 @@ class ExportDialoge : public MitProgramm {
     void SetUp() override {
         MitProgramm::SetUp();
         schritte().clear();
-        warte_beobachter_setzen(schritte_ausfuehren);
+        nahtstellen.warte_beobachter = schritte_ausfuehren;
     }
 
     void TearDown() override {

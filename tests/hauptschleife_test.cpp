@@ -56,7 +56,7 @@ QString nichts_speichern(const Pixmap& bild, const QString& frage, int ausschnit
 
 TEST_F(Hauptschleife, AuswahlSpeichernLiestDieAblesungenAlsGanzeZahlen) {
     foto_laden(4000, 3000);
-    export_dialoge_setzen(nichts_speichern, nullptr);
+    nahtstellen.namen_erfragen = nichts_speichern;
     zustand.feld_x->setText(QStringLiteral("12"));
     zustand.feld_y->setText(QStringLiteral("34"));
     zustand.feld_breite->setText(QStringLiteral("3264.00000"));
@@ -73,7 +73,7 @@ TEST_F(Hauptschleife, AuswahlSpeichernLiestDieAblesungenAlsGanzeZahlen) {
 
 TEST_F(Hauptschleife, KomplettesBildNimmtDasGanzeFoto) {
     foto_laden(1200, 1101);
-    export_dialoge_setzen(nichts_speichern, nullptr);
+    nahtstellen.namen_erfragen = nichts_speichern;
     zustand.feld_breite->setText(QStringLiteral("5"));
     gefragt = {};
     ereignis_verarbeiten(ereignis(EreignisArt::GadgetAktion, zustand.knopf_bild_speichern));

@@ -96,6 +96,13 @@ inline std::vector<Segment> segmente(const QByteArray& jpeg) {
     return {};
 }
 
+// The JPEG with a broken table segment (quantisation table number 7) between its scan and its end marker:
+// every row decodes, the fatal error comes only when the decoder reads on to the end.
+inline QByteArray mit_kaputtem_nachspann(QByteArray jpeg) {
+    if (jpeg.endsWith("\xFF\xD9")) jpeg.chop(2);
+    return jpeg + QByteArray("\xFF\xDB\x00\x03\x07\xFF\xD9", 7);
+}
+
 inline bool datei_schreiben(const QString& pfad, const QByteArray& inhalt) {
     QFile f(pfad);
     return f.open(QIODevice::WriteOnly) && f.write(inhalt) == inhalt.size();

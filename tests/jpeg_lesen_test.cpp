@@ -146,9 +146,10 @@ TEST(JpegLesen, FremdeUndKaputteDateienSindKeinJpeg) {
     const std::vector<std::uint8_t> cmyk = verlauf(16, 16, 4);
     ASSERT_TRUE(datei_schreiben("cmyk.jpg", jpeg_bauen(cmyk, 16, 16, 4, JCS_CMYK, 90)));
     ASSERT_TRUE(QDir().mkdir("ordner.jpg"));
+    ASSERT_TRUE(datei_schreiben("nachspann.jpg", mit_kaputtem_nachspann(echt)));
 
     for (const char* name : {"png.jpg", "leer.jpg", "nur_kopf.jpg", "text.jpg", "breite_null.jpg", "cmyk.jpg",
-                             "ordner.jpg", "fehlt.jpg"}) {
+                             "ordner.jpg", "fehlt.jpg", "nachspann.jpg"}) {
         const Pixmap vorher = *pixmap_anlegen(1, 1, 1);
         Pixmap foto = vorher;
         EXPECT_EQ(jpeg_lesen(name, foto), LeseErgebnis::KeinJpeg) << name;

@@ -78,6 +78,48 @@ TEST(Pixmap, SichtZeigtAufDenAusschnitt) {
     EXPECT_EQ(ganz.daten, bild.zeile(0));
     EXPECT_EQ(ganz.breite, 10);
     EXPECT_EQ(ganz.hoehe, 6);
+
+    // the same rectangle as a pixmap keeps the memory alive after the whole one is gone
+    const Pixmap teil = bild.ausschnitt(2, 3, 5, 2);
+    bild = Pixmap{};
+    const PixmapSicht t = teil.sicht();
+    EXPECT_EQ(t.breite, 5);
+    EXPECT_EQ(t.zeilenabstand, 30);
+    EXPECT_EQ(t.zeile(0)[0], 3 * 30 + 2 * 3);
+    EXPECT_EQ(t.zeile(1)[14], 4 * 30 + 2 * 3 + 14);
+}
+
+TEST(Pixmap, GrosserSpeicherWirdWiederverwendetWoErPasst) {
+    pixmap_vorrat_freigeben();
+    const std::uint8_t* adresse = nullptr;
+    {
+        const std::optional<Pixmap> alt = pixmap_anlegen(3000, 1000, 3);
+        ASSERT_TRUE(alt);
+        adresse = alt->speicher.get();
+        EXPECT_EQ(pixmap_vorrat_bytes(), 0u);
+    }
+    EXPECT_GE(pixmap_vorrat_bytes(), 3000u * 1000u * 3u);
+    // a little smaller fits the kept memory
+    std::optional<Pixmap> neu = pixmap_anlegen(2900, 1000, 3);
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(neu->speicher.get(), adresse);
+    EXPECT_EQ(pixmap_vorrat_bytes(), 0u);
+    neu.reset();
+    // less than half of it would waste too much; more does not fit: both give the kept memory back
+    for (const int zeilen : {500, 2000}) {
+        EXPECT_GT(pixmap_vorrat_bytes(), 0u);
+        const std::optional<Pixmap> anders = pixmap_anlegen(3000, zeilen, 3);
+        ASSERT_TRUE(anders);
+        EXPECT_EQ(pixmap_vorrat_bytes(), 0u);
+    }
+    // the last one released is kept again; small pixmaps never are
+    EXPECT_GT(pixmap_vorrat_bytes(), 0u);
+    pixmap_vorrat_freigeben();
+    {
+        const std::optional<Pixmap> klein = pixmap_anlegen(100, 100, 3);
+        ASSERT_TRUE(klein);
+    }
+    EXPECT_EQ(pixmap_vorrat_bytes(), 0u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
-// Test support: the real main window built by the start-up, scripted system dialogs, and clean-up.
+// Test support: the real main window built by the start-up, scripted system dialogs in the seams, and
+// clean-up.
 
 #include "app/start.h"
 #include "export/speichern.h"
+#include "nahtstellen.h"
 #include "platform/dialoge.h"
 #include "platform/ereignisse.h"
 #include "zustand.h"
@@ -70,7 +72,7 @@ class MitProgramm : public ::testing::Test {
 
     void starten(const QStringList& optionen) {
         aufraeumen();
-        system_dialoge_setzen(&dialoge);
+        nahtstellen.dialoge = &dialoge;
         programm_aufbauen(QStringList{QStringLiteral("kadrino")} + optionen);
         QCoreApplication::processEvents();
         ereignisse_verwerfen();
@@ -78,14 +80,17 @@ class MitProgramm : public ::testing::Test {
 
     void TearDown() override {
         aufraeumen();
-        system_dialoge_setzen(nullptr);
+        nahtstellen = {};
     }
 
   private:
-    static void aufraeumen() {
-        export_dialoge_setzen(nullptr, nullptr);
-        warte_beobachter_setzen(nullptr);
+    // Everything but the scripted system dialogs back to the real system.
+    void aufraeumen() {
+        nahtstellen = {};
+        nahtstellen.dialoge = &dialoge;
         zustand_zuruecksetzen();
+        // memory kept from an earlier test's photo would count towards a bound the test sets
+        pixmap_vorrat_freigeben();
         ereignisse_verwerfen();
     }
 };

@@ -168,6 +168,61 @@ TEST(Skalieren, HalbierenMitteltNachbarpaare) {
             }
 }
 
+// Above the size where the rows are shared among threads: the reference still holds, and every thread count
+// gives the same bytes.
+TEST(Skalieren, GeteiltGleichDerReferenzBeiJederFadenzahl) {
+    std::mt19937 zufall(17);
+    for (int k : {1, 3}) {
+        SCOPED_TRACE(k);
+        const Pixmap q = zufallsbild(1500, 1000, k, zufall);
+        // 733 x 401 = 293933 target pixels, above the 2^18 where splitting starts
+        pruefe_gegen_referenz(q.sicht(), 733, 401);
+        const std::optional<Pixmap> einer = bilinear_skalieren_faeden(q.sicht(), 733, 401, 1);
+        ASSERT_TRUE(einer);
+        for (int faeden : {2, 3, 4}) {
+            const std::optional<Pixmap> viele = bilinear_skalieren_faeden(q.sicht(), 733, 401, faeden);
+            ASSERT_TRUE(viele);
+            for (int y = 0; y < 401; ++y)
+                ASSERT_EQ(std::memcmp(viele->zeile(y), einer->zeile(y), static_cast<std::size_t>(733 * k)), 0)
+                    << faeden << " threads, row " << y;
+        }
+    }
+}
+
+// Rows announced in any steps give the copy made in one pass, also when enlarging (the last source row is
+// read by several target rows) and when a source row is announced twice.
+TEST(Skalieren, NachlaufGleichtDerAnzeigeInEinemZug) {
+    std::mt19937 zufall(23);
+    for (const auto& [b0, h0, b, h] :
+         {std::tuple{300, 200, 97, 61}, std::tuple{40, 30, 90, 70}, std::tuple{64, 64, 64, 64}}) {
+        for (int schritt : {1, 7, 1000}) {
+            const Pixmap q = zufallsbild(b0, h0, 3, zufall);
+            const QImage ganz = bilinear_skalieren_anzeige(q.sicht(), b, h);
+            AnzeigeNachlauf nachlauf;
+            ASSERT_TRUE(nachlauf.beginnen(q.sicht(), b, h));
+            for (int n = 0; n < h0; n += schritt) {
+                nachlauf.quellzeilen(n);
+                nachlauf.quellzeilen(n);
+                // unfinished: no copy yet
+                if (n < h0 / 2) {
+                    EXPECT_TRUE(nachlauf.ergebnis().isNull());
+                }
+            }
+            nachlauf.quellzeilen(h0);
+            const QImage stueckweise = nachlauf.ergebnis();
+            ASSERT_EQ(stueckweise.size(), ganz.size());
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(std::memcmp(stueckweise.constScanLine(y), ganz.constScanLine(y),
+                                      static_cast<std::size_t>(b) * 4),
+                          0)
+                    << b0 << "x" << h0 << " step " << schritt << " row " << y;
+        }
+    }
+    AnzeigeNachlauf leer;
+    EXPECT_FALSE(leer.beginnen(PixmapSicht{}, 3, 3));
+    EXPECT_TRUE(leer.ergebnis().isNull());
+}
+
 TEST(Skalieren, UngueltigeGroessenGebenNichts) {
     const Pixmap q = *pixmap_anlegen(4, 4, 3);
     for (const QSize ziel : {QSize(0, 3), QSize(3, 0), QSize(-1, 5), QSize(5, -2)}) {

@@ -1,5 +1,6 @@
 // The save pipeline: limits, rectangle, factor and size, names, collisions, the written file, the outcomes.
 
+#include "export/export_kern.h"
 #include "export/export_rechnung.h"
 #include "export/jpeg_schreiben.h"
 #include "jpeg_hilfen.h"
@@ -42,6 +43,64 @@ TEST(ExportMasse, FaktorUndGroesse) {
         EXPECT_EQ(m.hoehe, f.hoehe) << f.b << "x" << f.h;
     }
     EXPECT_EQ(export_masse(4000, 3000, 600, 600).faktor, 6.6666665f);
+}
+
+// A photo in memory with random pixels.
+Pixmap zufallsfoto(int b, int h, int k) {
+    Pixmap foto = *pixmap_anlegen(b, h, k);
+    std::uint32_t z = 9;
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < b * k; ++i) {
+            z = z * 1664525u + 1013904223u;
+            foto.zeile(y)[i] = static_cast<std::uint8_t>(z >> 24);
+        }
+    return foto;
+}
+
+TEST(ExportKern, UnveraenderteGroesseIstDerAusschnittSelbst) {
+    const Pixmap foto = zufallsfoto(800, 600, 3);
+    const ExportErgebnis e = export_bild(foto, 100, 50, 500, 400, 600, 600);
+    ASSERT_FALSE(e.fehler);
+    EXPECT_EQ(e.masse.faktor, 1.0f);
+    // no pixel copied: the picture lies in the photo's memory
+    EXPECT_EQ(e.bild.speicher.get(), foto.zeile(50) + 100 * 3);
+    EXPECT_EQ(e.bild.breite, 500);
+    EXPECT_EQ(e.bild.hoehe, 400);
+    EXPECT_EQ(e.bild.zeilenabstand, foto.zeilenabstand);
+    // what the resize would have made, written to the same bytes
+    const std::optional<Pixmap> kopie = bilinear_skalieren(foto.sicht(100, 50, 500, 400), 500, 400);
+    ASSERT_TRUE(kopie);
+    EXPECT_EQ(jpeg_kodieren(e.bild.sicht()), jpeg_kodieren(kopie->sicht()));
+}
+
+TEST(ExportKern, FehlerUndSkalierteBilder) {
+    const Pixmap foto = zufallsfoto(800, 600, 1);
+    const struct {
+        int x, y, b, h, gb, gh;
+        std::optional<ExportFehler> fehler;
+        int breite, hoehe;
+    } faelle[] = {
+        {0, 0, 800, 600, 20, 600, ExportFehler::Grenzen, 0, 0},
+        {0, 0, 800, 600, 600, 0, ExportFehler::Grenzen, 0, 0},
+        {1, 0, 800, 600, 600, 600, ExportFehler::Abmessungen, 600, 450},
+        {0, 0, 0, 10, 600, 600, ExportFehler::Abmessungen, 0, 10},
+        {0, 0, 1, 600, 21, 21, ExportFehler::Abmessungen, 0, 21},
+        {0, 0, 800, 600, 600, 600, std::nullopt, 600, 450},
+        {10, 20, 601, 580, 600, 600, std::nullopt, 600, 579},
+    };
+    for (const auto& f : faelle) {
+        const ExportErgebnis e = export_bild(foto, f.x, f.y, f.b, f.h, f.gb, f.gh);
+        EXPECT_EQ(e.fehler, f.fehler) << f.x << " " << f.b << "x" << f.h << " in " << f.gb << "x" << f.gh;
+        EXPECT_EQ(e.masse.breite, f.breite) << f.b << "x" << f.h;
+        EXPECT_EQ(e.masse.hoehe, f.hoehe) << f.b << "x" << f.h;
+        EXPECT_EQ(e.bild.leer(), f.fehler.has_value());
+        if (f.fehler) continue;
+        // a scaled picture is a pixmap of its own with the photo's channels
+        EXPECT_EQ(e.bild.breite, f.breite);
+        EXPECT_EQ(e.bild.hoehe, f.hoehe);
+        EXPECT_EQ(e.bild.kanaele, 1);
+        EXPECT_NE(e.bild.speicher, foto.speicher);
+    }
 }
 
 TEST(NamenNormalisieren, Tabelle) {
@@ -101,7 +160,8 @@ class Speichern : public MitProgramm {
     void SetUp() override {
         MitProgramm::SetUp();
         skript = {};
-        export_dialoge_setzen(erfragen, klaeren);
+        nahtstellen.namen_erfragen = erfragen;
+        nahtstellen.namen_klaeren = klaeren;
         foto_setzen(800, 600, 3);
     }
 

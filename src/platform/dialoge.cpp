@@ -1,5 +1,7 @@
 #include "platform/dialoge.h"
 
+#include "nahtstellen.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -38,8 +40,6 @@ class QtDialoge final : public SystemDialoge {
     }
 };
 
-SystemDialoge* eingesetzt = nullptr;
-
 } // namespace
 
 void datei_dialog_einrichten(QFileDialog& dialog, const QString& filtername, const QString& endung) {
@@ -52,9 +52,5 @@ void datei_dialog_einrichten(QFileDialog& dialog, const QString& filtername, con
 
 SystemDialoge& system_dialoge() {
     static QtDialoge qt;
-    return eingesetzt ? *eingesetzt : qt;
-}
-
-void system_dialoge_setzen(SystemDialoge* dialoge) {
-    eingesetzt = dialoge;
+    return nahtstellen.dialoge ? *nahtstellen.dialoge : qt;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The system's own dialogs: message box, file-open and colour chooser.
-// The program uses the Qt implementation; tests install a scripted one.
+// The program uses the Qt implementation; tests put a scripted one into nahtstellen (nahtstellen.h).
 
 #include <QColor>
 #include <QString>
@@ -23,7 +23,5 @@ class SystemDialoge {
 class QFileDialog;
 void datei_dialog_einrichten(QFileDialog& dialog, const QString& filtername, const QString& endung);
 
-// The dialogs in use (the Qt ones unless a test installed others).
+// The dialogs in use: the Qt ones unless a test put others into nahtstellen.dialoge.
 SystemDialoge& system_dialoge();
-// Installs other dialogs (nullptr goes back to the Qt ones); the caller keeps ownership.
-void system_dialoge_setzen(SystemDialoge* dialoge);

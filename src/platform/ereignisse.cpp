@@ -1,5 +1,7 @@
 #include "platform/ereignisse.h"
 
+#include "nahtstellen.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -15,8 +17,6 @@ std::deque<Ereignis>& warteschlange() {
     static std::deque<Ereignis> schlange;
     return schlange;
 }
-
-WarteBeobachter beobachter_ = nullptr;
 
 Ereignis aktion_von(QObject* quelle) {
     Ereignis e;
@@ -41,7 +41,7 @@ bool ereignis_holen(Ereignis& ereignis) {
 Ereignis ereignis_warten() {
     Ereignis e;
     for (;;) {
-        if (beobachter_) beobachter_();
+        if (nahtstellen.warte_beobachter) nahtstellen.warte_beobachter();
         if (ereignis_holen(e)) return e;
         QCoreApplication::sendPostedEvents();
         if (ereignis_holen(e)) return e;
@@ -61,10 +61,6 @@ int ereignisse_wartend() {
 
 void ereignisse_verwerfen() {
     warteschlange().clear();
-}
-
-void warte_beobachter_setzen(WarteBeobachter beobachter) {
-    beobachter_ = beobachter;
 }
 
 void als_gadget_verbinden(QAbstractButton* knopf) {

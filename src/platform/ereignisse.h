@@ -37,7 +37,8 @@ struct Ereignis {
 // Appends a record at the end of the queue.
 void ereignis_einreihen(const Ereignis& ereignis);
 
-// Takes the oldest record; while the queue is empty, lets Qt process window-system events.
+// Takes the oldest record; while the queue is empty, lets Qt process window-system events (calling
+// nahtstellen.warte_beobachter on every pass).
 Ereignis ereignis_warten();
 
 // Takes the oldest record if there is one, without waiting.
@@ -51,10 +52,6 @@ int ereignisse_wartend();
 
 // Drops every waiting record.
 void ereignisse_verwerfen();
-
-// Called while the loops wait, once per pass (tests use it to act on dialogs that are open).
-using WarteBeobachter = void (*)();
-void warte_beobachter_setzen(WarteBeobachter beobachter);
 
 // Wiring: each pushes a gadget action with the control as source; for a check box after it toggled.
 void als_gadget_verbinden(QAbstractButton* knopf);

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <sched.h>
 #include <sys/mman.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -11,22 +14,87 @@ namespace {
 // One transparent huge page on x86-64 and most arm64 kernels.
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
-// Below this, huge pages would waste more than they save.
+// Below this, huge pages would waste more than they save, and keeping the memory for reuse is not worth it.
 constexpr std::size_t huge_page_ab = 2 * huge_page;
 
-// Memory from malloc or aligned_alloc, both freed by free.
-void speicher_freigeben(std::uint8_t* p) {
-    std::free(p);
+// The memory of the last large pixmap released, kept mapped for the next one that fits.
+struct Vorrat {
+    std::mutex sperre;
+    std::uint8_t* speicher = nullptr;
+    std::size_t bytes = 0;
+};
+
+Vorrat& vorrat() {
+    static Vorrat v;
+    return v;
 }
 
-std::uint8_t* speicher_holen(std::size_t bytes) {
+// Frees memory from malloc or aligned_alloc; large blocks are kept for reuse instead, replacing an older one.
+struct Freigabe {
+    std::size_t bytes;
+
+    void operator()(std::uint8_t* p) const {
+        if (bytes < huge_page_ab) {
+            std::free(p);
+            return;
+        }
+        std::uint8_t* alt = nullptr;
+        {
+            const std::lock_guard<std::mutex> sperre(vorrat().sperre);
+            alt = vorrat().speicher;
+            vorrat().speicher = p;
+            vorrat().bytes = bytes;
+        }
+        std::free(alt);
+    }
+};
+
+// The kept block when it holds bytes without wasting more than half of itself; else it is freed, so its pages
+// are back before new ones are taken.
+std::uint8_t* aus_vorrat(std::size_t bytes, std::size_t& gross) {
+    std::uint8_t* p = nullptr;
+    {
+        const std::lock_guard<std::mutex> sperre(vorrat().sperre);
+        p = vorrat().speicher;
+        gross = vorrat().bytes;
+        vorrat().speicher = nullptr;
+        vorrat().bytes = 0;
+    }
+    if (p && gross >= bytes && gross / 2 <= bytes) return p;
+    std::free(p);
+    return nullptr;
+}
+
+std::uint8_t* speicher_holen(std::size_t bytes, std::size_t& gross) {
+    gross = bytes;
     if (bytes < huge_page_ab) return static_cast<std::uint8_t*>(std::malloc(bytes));
-    const std::size_t aufgerundet = (bytes + huge_page - 1) / huge_page * huge_page;
-    void* p = std::aligned_alloc(huge_page, aufgerundet);
-    if (!p) return static_cast<std::uint8_t*>(std::malloc(bytes));
+    if (std::uint8_t* p = aus_vorrat(bytes, gross)) return p;
+    gross = (bytes + huge_page - 1) / huge_page * huge_page;
+    void* p = std::aligned_alloc(huge_page, gross);
+    if (!p) {
+        gross = bytes;
+        return static_cast<std::uint8_t*>(std::malloc(bytes));
+    }
     // EINVAL where the kernel has no huge pages: the memory works as it is.
-    (void)madvise(p, aufgerundet, MADV_HUGEPAGE);
+    (void)madvise(p, gross, MADV_HUGEPAGE);
     return static_cast<std::uint8_t*>(p);
+}
+
+// Fresh memory costs a page fault (and the kernel zeroing the page) at its first touch; below this size that
+// is too little to hand to another thread.
+constexpr std::size_t vorbelegen_ab = std::size_t{16} << 20;
+
+void vorbelegen(std::uint8_t* anfang, std::size_t bytes, const std::atomic<bool>* halt) {
+    const std::uintptr_t seite = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uintptr_t von = (reinterpret_cast<std::uintptr_t>(anfang) + seite - 1) / seite * seite;
+    const std::uintptr_t bis = (reinterpret_cast<std::uintptr_t>(anfang) + bytes) / seite * seite;
+    constexpr std::uintptr_t scheibe = std::uintptr_t{4} << 20;
+    while (von < bis && !halt->load(std::memory_order_relaxed)) {
+        const std::uintptr_t laenge = bis - von < scheibe ? bis - von : scheibe;
+        // kernels before 5.14 do not know MADV_POPULATE_WRITE: then the writer maps the pages itself
+        if (madvise(reinterpret_cast<void*>(von), laenge, MADV_POPULATE_WRITE) != 0) return;
+        von += laenge;
+    }
 }
 
 } // namespace
@@ -43,6 +111,19 @@ PixmapSicht Pixmap::sicht(int x, int y, int breite_, int hoehe_) const {
     s.kanaele = kanaele;
     s.zeilenabstand = zeilenabstand;
     return s;
+}
+
+Pixmap Pixmap::ausschnitt(int x, int y, int breite_, int hoehe_) const {
+    Pixmap teil;
+    if (!speicher) return teil;
+    // the aliasing constructor: owns what speicher owns, points at the rectangle's first pixel
+    teil.speicher =
+        std::shared_ptr<std::uint8_t>(speicher, zeile(y) + static_cast<std::ptrdiff_t>(x) * kanaele);
+    teil.breite = breite_;
+    teil.hoehe = hoehe_;
+    teil.kanaele = kanaele;
+    teil.zeilenabstand = zeilenabstand;
+    return teil;
 }
 
 std::uint64_t arbeitsspeicher_bytes() {
@@ -78,12 +159,13 @@ std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele) {
     if (!pixmap_passt(breite, hoehe, kanaele)) return std::nullopt;
     const std::ptrdiff_t abstand = static_cast<std::ptrdiff_t>(breite) * kanaele;
     const std::size_t bytes = static_cast<std::size_t>(abstand) * static_cast<std::size_t>(hoehe);
-    std::uint8_t* p = speicher_holen(bytes);
+    std::size_t gross = 0;
+    std::uint8_t* p = speicher_holen(bytes, gross);
     if (!p) return std::nullopt;
     Pixmap bild;
     try {
-        // frees p itself when its control block cannot be allocated
-        bild.speicher = std::shared_ptr<std::uint8_t>(p, speicher_freigeben);
+        // calls the deleter on p itself when its control block cannot be allocated
+        bild.speicher = std::shared_ptr<std::uint8_t>(p, Freigabe{gross});
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -92,4 +174,38 @@ std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele) {
     bild.kanaele = kanaele;
     bild.zeilenabstand = abstand;
     return bild;
+}
+
+std::uint64_t pixmap_vorrat_bytes() {
+    const std::lock_guard<std::mutex> sperre(vorrat().sperre);
+    return vorrat().bytes;
+}
+
+void pixmap_vorrat_freigeben() {
+    std::size_t gross = 0;
+    std::free(aus_vorrat(std::numeric_limits<std::size_t>::max(), gross));
+}
+
+int rechenkerne() {
+    cpu_set_t menge;
+    CPU_ZERO(&menge);
+    if (sched_getaffinity(0, sizeof menge, &menge) != 0) return 1;
+    const int n = CPU_COUNT(&menge);
+    return n > 0 ? n : 1;
+}
+
+Vorbelegung::Vorbelegung(const Pixmap& bild) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(bild.zeilenabstand) * static_cast<std::size_t>(bild.hoehe);
+    if (!bild.speicher || bytes < vorbelegen_ab || rechenkerne() < 2) return;
+    try {
+        helfer_ = std::thread(vorbelegen, bild.speicher.get(), bytes, &halt_);
+    } catch (const std::system_error&) {
+        // no thread: the writer maps the pages as it goes
+    }
+}
+
+Vorbelegung::~Vorbelegung() {
+    halt_ = true;
+    if (helfer_.joinable()) helfer_.join();
 }

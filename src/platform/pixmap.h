@@ -1,10 +1,12 @@
 #pragma once
 // Raster images: 8 bits per channel, one channel (grey) or three (red, green, blue), rows top to bottom.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // A rectangle of pixels in memory that someone else owns; a view copies nothing.
 struct PixmapSicht {
@@ -32,6 +34,8 @@ struct Pixmap {
     PixmapSicht sicht() const;
     // A view of the rectangle at (x, y) of breite x hoehe; the caller keeps it inside the pixmap.
     PixmapSicht sicht(int x, int y, int breite_, int hoehe_) const;
+    // The same rectangle as a pixmap that shares this one's memory and keeps it alive; no pixel is copied.
+    Pixmap ausschnitt(int x, int y, int breite_, int hoehe_) const;
 };
 
 // Whether breite x hoehe x kanaele bytes are plausible to hold: no overflow, no more than the machine's
@@ -45,5 +49,31 @@ bool pixmap_passt(int breite, int hoehe, int kanaele, std::uint64_t grenze);
 std::uint64_t arbeitsspeicher_bytes();
 
 // A new pixmap with uninitialised pixels, rows packed; none when it does not fit or the allocation fails.
-// Large pixmaps go into huge pages where the kernel allows, so filling them costs few page faults.
+// Large pixmaps go into huge pages where the kernel allows, so filling them costs few page faults, and into
+// the memory of the last large pixmap released when that fits: its pages are mapped already.
 std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele);
+
+// Bytes held for reuse from the last large pixmap released (counted by the system as in use).
+std::uint64_t pixmap_vorrat_bytes();
+
+// Gives the memory held for reuse back to the system.
+void pixmap_vorrat_freigeben();
+
+// How many cores this process may run on (its affinity), at least 1.
+int rechenkerne();
+
+// Maps the pages of a freshly allocated pixmap on another core, top to bottom in slices, while its writer
+// fills it from the top, so the writer rarely meets an unmapped page. Only with a second core to run on and
+// only for large pixmaps; mapping changes no byte, so the race with the writer is harmless. Stops when
+// destroyed.
+class Vorbelegung {
+  public:
+    explicit Vorbelegung(const Pixmap& bild);
+    ~Vorbelegung();
+    Vorbelegung(const Vorbelegung&) = delete;
+    Vorbelegung& operator=(const Vorbelegung&) = delete;
+
+  private:
+    std::atomic<bool> halt_{false};
+    std::thread helfer_;
+};

@@ -5,27 +5,12 @@
 #include "platform/leinwand.h"
 #include "platform/system.h"
 #include "texte.h"
-#include "workspace/jpeg_lesen.h"
-#include "workspace/skalieren.h"
 #include "zustand.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch) {
-    AnzeigeMasse m;
-    if ((w > cw || h > ch) && cw > 0 && ch > 0) {
-        const double fb = static_cast<double>(w) / cw;
-        const double fh = static_cast<double>(h) / ch;
-        m.faktor = static_cast<float>(fb > fh ? fb : fh);
-    }
-    // +0.4, not +0.5: a fraction rounds up only from 0.6, and the float factor's rounding is absorbed
-    m.breite = static_cast<int>(w / static_cast<double>(m.faktor) + 0.4);
-    m.hoehe = static_cast<int>(h / static_cast<double>(m.faktor) + 0.4);
-    return m;
-}
 
 QString datei_name(const QString& pfad) {
     return pfad.mid(pfad.lastIndexOf(u'/') + 1);
@@ -35,16 +20,6 @@ QString datei_endung(const QString& pfad) {
     const QString name = datei_name(pfad);
     const qsizetype punkt = name.lastIndexOf(u'.');
     return punkt < 0 ? QString() : name.mid(punkt + 1);
-}
-
-namespace {
-
-std::uint64_t einlese_grenze = 0;
-
-} // namespace
-
-void einlese_grenze_setzen(std::uint64_t bytes) {
-    einlese_grenze = bytes;
 }
 
 void bild_einfuegen(const QString& roh) {
@@ -77,25 +52,15 @@ void ablesungen_auf_foto(float w, float h) {
 } // namespace
 
 void bild_laden(const QString& pfad) {
-    const int cw = zustand.leinwand->width();
-    const int ch = zustand.leinwand->height();
     const QString name = datei_name(pfad);
-
     // decoded aside first: a file that yields no photo must not cost the one already loaded
-    Pixmap neu;
-    switch (jpeg_lesen(pfad, neu, einlese_grenze ? einlese_grenze : arbeitsspeicher_bytes())) {
-    case LeseErgebnis::Gelesen:
-        break;
-    case LeseErgebnis::KeinJpeg:
+    EinleseErgebnis neu =
+        foto_einlesen(pfad, zustand.leinwand->width(), zustand.leinwand->height(), einlese_grenze());
+    if (neu.fehler == EinleseFehler::KeinJpeg) {
         meldung(QStringLiteral("Die Datei ") + name + QStringLiteral(" ist kein lesbares JPEG-Bild"));
         return;
-    case LeseErgebnis::ZuGross:
-        meldung(QStringLiteral("Das Bild ") + name + QStringLiteral(" ist zu groß"));
-        return;
     }
-    const AnzeigeMasse masse = anzeige_masse(neu.breite, neu.hoehe, cw, ch);
-    QImage anzeige = bilinear_skalieren_anzeige(neu.sicht(), masse.breite, masse.hoehe);
-    if (anzeige.isNull() && masse.breite > 0 && masse.hoehe > 0) {
+    if (neu.fehler == EinleseFehler::ZuGross) {
         meldung(QStringLiteral("Das Bild ") + name + QStringLiteral(" ist zu groß"));
         return;
     }
@@ -105,14 +70,14 @@ void bild_laden(const QString& pfad) {
     zustand.bild_geladen = 0;
     zustand.auswahl_aktiv = 0;
     zustand.auswahl_fertig = 0;
-    zustand.foto = std::move(neu);
+    zustand.foto = std::move(neu.bild.foto);
     ablesungen_auf_foto(static_cast<float>(zustand.foto.breite), static_cast<float>(zustand.foto.hoehe));
     zustand.statuszeile->setText(QStringLiteral("Bild ") + name + QStringLiteral(" wird bearbeitet"));
-    zustand.anzeige_faktor = masse.faktor;
-    zustand.anzeige_breite = masse.breite;
-    zustand.anzeige_hoehe = masse.hoehe;
+    zustand.anzeige_faktor = neu.bild.masse.faktor;
+    zustand.anzeige_breite = neu.bild.masse.breite;
+    zustand.anzeige_hoehe = neu.bild.masse.hoehe;
     zustand.leinwand_text = QStringLiteral("Bild ") + name + QStringLiteral(" wird an Bildschirm angepasst");
-    zustand.anzeige_bild = std::move(anzeige);
+    zustand.anzeige_bild = std::move(neu.bild.anzeige);
     zustand.hauptfenster->setWindowTitle(zustand.titel + QStringLiteral(": ") + pfad);
     zustand.bild_geladen = 1;
     zustand.knopf_bild_speichern->setEnabled(true);

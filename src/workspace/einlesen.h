@@ -1,19 +1,10 @@
 #pragma once
-// Image intake: testing a dropped or chosen path, decoding the photo and preparing its display copy.
+// Image intake: testing a dropped or chosen path, then taking the photo in through the intake core.
+
+#include "workspace/einlesen_kern.h"
+#include "workspace/jpeg_lesen.h"
 
 #include <QString>
-#include <cstdint>
-
-// Display scale of a photo on the canvas.
-struct AnzeigeMasse {
-    // photo pixels per canvas pixel: 1 when the photo fits, else the larger of the two quotients
-    float faktor = 1.0f;
-    int breite = 0;
-    int hoehe = 0;
-};
-
-// Fits w x h into the canvas cw x ch, never enlarging; sizes by the +0.4 rule.
-AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch);
 
 // The file name of a path (text after the last "/").
 QString datei_name(const QString& pfad);
@@ -27,6 +18,3 @@ void bild_einfuegen(const QString& pfad);
 // Decodes the photo at pfad and makes it the one shown and exported; an unreadable or too large photo
 // gets a message and leaves the workspace as it was.
 void bild_laden(const QString& pfad);
-
-// The most bytes a photo may take (the machine's memory unless a test sets less); 0 restores that.
-void einlese_grenze_setzen(std::uint64_t bytes);

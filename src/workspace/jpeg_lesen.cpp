@@ -1,29 +1,47 @@
 #include "workspace/jpeg_lesen.h"
 
+#include "nahtstellen.h"
+#include "platform/speichergrenze.h"
 #include "workspace/jpeg_fehler.h"
 
 #include <QFile>
-#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 #include <limits>
-#include <sys/mman.h>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-// Where decoded rows go: the caller allocates once the header tells the size.
-struct Ziel {
-    void* kontext;
-    // rows packed at zeilenabstand; nullptr when the picture is too big
-    std::uint8_t* (*anlegen)(void* kontext, int breite, int hoehe, int kanaele);
-};
+// The rows of the picture, once the header has told its size; nullptr when there is nothing to decode into.
+std::uint8_t* ziel_anlegen(jpeg_decompress_struct& info, JpegZiel& ziel) {
+    const int kanaele = info.num_components;
+    if (info.data_precision != 8 || (kanaele != 1 && kanaele != 3)) return nullptr;
+    info.out_color_space = kanaele == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_calc_output_dimensions(&info);
+    constexpr auto int_max = static_cast<JDIMENSION>(std::numeric_limits<int>::max());
+    if (info.output_width > int_max || info.output_height > int_max || info.output_components != kanaele)
+        return nullptr;
+    return ziel.anlegen(static_cast<int>(info.output_width), static_cast<int>(info.output_height), kanaele);
+}
+
+// All rows into pixel, several per call: libjpeg hands over a whole row group at once.
+void zeilen_lesen(jpeg_decompress_struct& info, std::uint8_t* pixel, JpegZiel& ziel) {
+    const std::size_t abstand =
+        static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components);
+    constexpr JDIMENSION stapel = 16;
+    JSAMPROW zeilen[stapel];
+    while (info.output_scanline < info.output_height) {
+        const JDIMENSION rest = info.output_height - info.output_scanline;
+        const JDIMENSION anzahl = rest < stapel ? rest : stapel;
+        for (JDIMENSION i = 0; i < anzahl; ++i)
+            zeilen[i] = pixel + static_cast<std::size_t>(info.output_scanline + i) * abstand;
+        jpeg_read_scanlines(&info, zeilen, anzahl);
+        ziel.zeilen_fertig(static_cast<int>(info.output_scanline));
+    }
+}
 
 // Decoding with setjmp: nothing in this scope has a destructor, so longjmp skips none.
-LeseErgebnis dekodieren(const char* name, const Ziel& ziel) {
+LeseErgebnis dekodieren(const char* name, JpegZiel& ziel) {
     std::FILE* datei = std::fopen(name, "rb");
     if (!datei) return LeseErgebnis::KeinJpeg;
     jpeg_decompress_struct info{};
@@ -38,98 +56,61 @@ LeseErgebnis dekodieren(const char* name, const Ziel& ziel) {
     jpeg_stdio_src(&info, datei);
     jpeg_read_header(&info, TRUE);
     LeseErgebnis ergebnis = LeseErgebnis::KeinJpeg;
-    std::uint8_t* pixel = nullptr;
-    int kanaele = info.num_components;
-    if (info.data_precision == 8 && (kanaele == 1 || kanaele == 3)) {
-        info.out_color_space = kanaele == 1 ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_calc_output_dimensions(&info);
-        ergebnis = LeseErgebnis::ZuGross;
-        const bool masse_int =
-            info.output_width <= static_cast<JDIMENSION>(std::numeric_limits<int>::max()) &&
-            info.output_height <= static_cast<JDIMENSION>(std::numeric_limits<int>::max());
-        if (masse_int && static_cast<int>(info.output_components) == kanaele)
-            pixel = ziel.anlegen(ziel.kontext, static_cast<int>(info.output_width),
-                                 static_cast<int>(info.output_height), kanaele);
-    }
-    if (pixel) {
+    const int kanaele = info.num_components;
+    const bool lesbar = info.data_precision == 8 && (kanaele == 1 || kanaele == 3);
+    if (std::uint8_t* pixel = ziel_anlegen(info, ziel)) {
         jpeg_start_decompress(&info);
-        const std::size_t abstand =
-            static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(kanaele);
-        // several rows per call: libjpeg hands over a whole row group at once
-        constexpr JDIMENSION stapel = 16;
-        JSAMPROW zeilen[stapel];
-        while (info.output_scanline < info.output_height) {
-            const JDIMENSION rest = info.output_height - info.output_scanline;
-            const JDIMENSION anzahl = rest < stapel ? rest : stapel;
-            for (JDIMENSION i = 0; i < anzahl; ++i)
-                zeilen[i] = pixel + static_cast<std::size_t>(info.output_scanline + i) * abstand;
-            jpeg_read_scanlines(&info, zeilen, anzahl);
-        }
-        // Everything after the last row is irrelevant to the picture, so no jpeg_finish_decompress.
+        zeilen_lesen(info, pixel, ziel);
+        // the markers after the last row count too: a fatal error there jumps back like any other
+        jpeg_finish_decompress(&info);
         ergebnis = LeseErgebnis::Gelesen;
+    } else if (lesbar) {
+        ergebnis = LeseErgebnis::ZuGross;
     }
     jpeg_destroy_decompress(&info);
     std::fclose(datei);
     return ergebnis;
 }
 
-// Fresh memory costs a page fault (and the kernel zeroing the page) at its first touch; below this size that
-// is too little to hand to another thread.
-constexpr std::size_t vorbelegen_ab = std::size_t{16} << 20;
+// A pixmap within a bound, its pages mapped ahead of the decoder.
+class PixmapZiel final : public JpegZiel {
+  public:
+    explicit PixmapZiel(std::uint64_t grenze) : grenze_(grenze) {}
 
-// Maps the pixmap's pages on a second thread, top to bottom in slices, while libjpeg fills it from the top:
-// the decoding thread then rarely meets an unmapped page. Mapping changes no byte, so the race is harmless.
-void vorbelegen(std::uint8_t* anfang, std::size_t bytes, const std::atomic<bool>* halt) {
-    const std::uintptr_t seite = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    std::uintptr_t von = (reinterpret_cast<std::uintptr_t>(anfang) + seite - 1) / seite * seite;
-    const std::uintptr_t bis = (reinterpret_cast<std::uintptr_t>(anfang) + bytes) / seite * seite;
-    constexpr std::uintptr_t scheibe = std::uintptr_t{4} << 20;
-    while (von < bis && !halt->load(std::memory_order_relaxed)) {
-        const std::uintptr_t laenge = bis - von < scheibe ? bis - von : scheibe;
-        // kernels before 5.14 do not know MADV_POPULATE_WRITE: then the decoder maps the pages itself
-        if (madvise(reinterpret_cast<void*>(von), laenge, MADV_POPULATE_WRITE) != 0) return;
-        von += laenge;
+    std::uint8_t* anlegen(int breite, int hoehe, int kanaele) override {
+        if (!pixmap_passt(breite, hoehe, kanaele, grenze_)) return nullptr;
+        bild = pixmap_anlegen(breite, hoehe, kanaele);
+        if (!bild) return nullptr;
+        vorbelegung_.emplace(*bild);
+        return bild->speicher.get();
     }
-}
+    void zeilen_fertig(int) override {}
 
-// The pixmap being filled, the bound it must keep, and the thread mapping its pages.
-struct Anlage {
-    std::uint64_t grenze;
     std::optional<Pixmap> bild;
-    std::atomic<bool> halt{false};
-    std::thread helfer;
 
-    ~Anlage() {
-        halt = true;
-        if (helfer.joinable()) helfer.join();
-    }
+  private:
+    std::uint64_t grenze_;
+    std::optional<Vorbelegung> vorbelegung_;
 };
-
-std::uint8_t* anlegen(void* kontext, int breite, int hoehe, int kanaele) {
-    auto* anlage = static_cast<Anlage*>(kontext);
-    if (!pixmap_passt(breite, hoehe, kanaele, anlage->grenze)) return nullptr;
-    anlage->bild = pixmap_anlegen(breite, hoehe, kanaele);
-    if (!anlage->bild) return nullptr;
-    std::uint8_t* pixel = anlage->bild->speicher.get();
-    const std::size_t bytes =
-        static_cast<std::size_t>(anlage->bild->zeilenabstand) * static_cast<std::size_t>(hoehe);
-    if (bytes >= vorbelegen_ab) {
-        try {
-            anlage->helfer = std::thread(vorbelegen, pixel, bytes, &anlage->halt);
-        } catch (const std::system_error&) {
-            // no thread: the decoder maps the pages as it goes
-        }
-    }
-    return pixel;
-}
 
 } // namespace
 
-LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze) {
+std::uint64_t einlese_grenze() {
+    const std::uint64_t frei =
+        nahtstellen.speichergrenze ? nahtstellen.speichergrenze() : nutzbarer_speicher();
+    // memory kept for reuse counts as taken, yet it is given back (or reused) before a new picture is decoded
+    const std::uint64_t vorrat = pixmap_vorrat_bytes();
+    return frei > std::numeric_limits<std::uint64_t>::max() - vorrat ? frei : frei + vorrat;
+}
+
+LeseErgebnis jpeg_dekodieren(const QString& pfad, JpegZiel& ziel) {
     const QByteArray name = QFile::encodeName(pfad);
-    Anlage anlage;
-    anlage.grenze = grenze;
-    const LeseErgebnis ergebnis = dekodieren(name.constData(), Ziel{&anlage, anlegen});
-    if (ergebnis == LeseErgebnis::Gelesen) foto = std::move(*anlage.bild);
+    return dekodieren(name.constData(), ziel);
+}
+
+LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze) {
+    PixmapZiel ziel(grenze);
+    const LeseErgebnis ergebnis = jpeg_dekodieren(pfad, ziel);
+    if (ergebnis == LeseErgebnis::Gelesen) foto = std::move(*ziel.bild);
     return ergebnis;
 }

@@ -9,6 +9,24 @@
 // How a read went: a picture, nothing usable (not JPEG, broken, CMYK), or a picture too big to hold.
 enum class LeseErgebnis { Gelesen, KeinJpeg, ZuGross };
 
-// Grey gives 1 channel, RGB 3; warnings pass, more than grenze bytes is ZuGross; foto changes only on
-// success.
-LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze = arbeitsspeicher_bytes());
+// Where the decoder puts a picture, told the size once the header is read and the progress as rows arrive.
+class JpegZiel {
+  public:
+    virtual ~JpegZiel() = default;
+    // Memory for breite x hoehe pixels of kanaele channels, rows packed; nullptr when it is too big to hold.
+    virtual std::uint8_t* anlegen(int breite, int hoehe, int kanaele) = 0;
+    // The first n rows are final.
+    virtual void zeilen_fertig(int n) = 0;
+};
+
+// Decodes the file at pfad into ziel; warnings pass (a file ending early still gives a picture), a fatal
+// error anywhere up to the end of the image, the last marker included, gives KeinJpeg.
+LeseErgebnis jpeg_dekodieren(const QString& pfad, JpegZiel& ziel);
+
+// The bytes a decoded picture (with its display copy) may take now: the memory the program may use
+// (nahtstellen.speichergrenze when a test set one), plus what the pixmaps hold for reuse.
+std::uint64_t einlese_grenze();
+
+// The picture at pfad as a pixmap: grey gives 1 channel, RGB 3; more than grenze bytes is ZuGross; foto
+// changes only on success.
+LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze = einlese_grenze());

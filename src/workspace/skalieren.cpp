@@ -235,14 +235,24 @@ template <class Pixel> void zeilen(const Auftrag& a, int von, int bis) {
 // Below this many target pixels a second thread costs more than it saves.
 constexpr std::int64_t teilen_ab = 1 << 18;
 
-// All target rows, in bands on up to four threads when the work is large: each thread writes its own rows, so
-// the result is the same however the rows are shared.
-template <class Pixel> void alle_zeilen(const Auftrag& a) {
+// The most threads one resize uses.
+constexpr int hoechstens_faeden = 4;
+
+// How many threads a resize of breite x hoehe target pixels gets: one per core the process may use, up to
+// four, and one alone below teilen_ab.
+int faeden_fuer(int breite, int hoehe) {
+    if (static_cast<std::int64_t>(breite) * hoehe < teilen_ab) return 1;
+    const int kerne = rechenkerne();
+    return kerne < hoechstens_faeden ? kerne : hoechstens_faeden;
+}
+
+// All target rows in bands on faeden threads (the calling one among them): each thread writes its own rows,
+// so the result is the same however the rows are shared. Every helper is joined before this returns.
+template <class Pixel> void alle_zeilen(const Auftrag& a, int faeden) {
     const int hoehe = static_cast<int>(a.reihen->size());
-    const unsigned kerne = std::thread::hardware_concurrency();
-    int baender = static_cast<int>(kerne < 4 ? (kerne ? kerne : 1) : 4);
-    if (static_cast<std::int64_t>(a.breite) * hoehe < teilen_ab || hoehe < baender) baender = 1;
-    std::thread helfer[3];
+    int baender = faeden < 1 ? 1 : faeden > hoechstens_faeden ? hoechstens_faeden : faeden;
+    if (hoehe < baender) baender = hoehe < 1 ? 1 : hoehe;
+    std::thread helfer[hoechstens_faeden - 1];
     int gestartet = 0;
     for (int i = 1; i < baender; ++i) {
         try {
@@ -291,7 +301,17 @@ bool brauchbar(const PixmapSicht& quelle, int breite, int hoehe) {
 
 } // namespace
 
-std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, int hoehe) {
+// The tables of one resize to RGB32 and the target rows made so far.
+struct AnzeigeNachlauf::Plan {
+    PixmapSicht quelle;
+    Spalten spalten;
+    std::vector<Stelle> reihen;
+    QImage bild;
+    int fertig = 0;
+};
+
+std::optional<Pixmap> bilinear_skalieren_faeden(const PixmapSicht& quelle, int breite, int hoehe,
+                                                int faeden) {
     if (!brauchbar(quelle, breite, hoehe)) return std::nullopt;
     Spalten spalten;
     std::vector<Stelle> reihen;
@@ -299,8 +319,12 @@ std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, 
     std::optional<Pixmap> bild = pixmap_anlegen(breite, hoehe, quelle.kanaele);
     if (!bild) return std::nullopt;
     alle_zeilen<std::uint8_t>(
-        Auftrag{&quelle, &spalten, &reihen, breite, bild->zeile(0), bild->zeilenabstand});
+        Auftrag{&quelle, &spalten, &reihen, breite, bild->zeile(0), bild->zeilenabstand}, faeden);
     return bild;
+}
+
+std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, int hoehe) {
+    return bilinear_skalieren_faeden(quelle, breite, hoehe, faeden_fuer(breite, hoehe));
 }
 
 QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe) {
@@ -311,6 +335,49 @@ QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoe
     QImage bild(breite, hoehe, QImage::Format_RGB32);
     if (bild.isNull()) return QImage();
     // row pointers taken once here: the threads must not call into QImage
-    alle_zeilen<std::uint32_t>(Auftrag{&quelle, &spalten, &reihen, breite, bild.bits(), bild.bytesPerLine()});
+    alle_zeilen<std::uint32_t>(Auftrag{&quelle, &spalten, &reihen, breite, bild.bits(), bild.bytesPerLine()},
+                               faeden_fuer(breite, hoehe));
+    return bild;
+}
+
+AnzeigeNachlauf::AnzeigeNachlauf() = default;
+
+AnzeigeNachlauf::~AnzeigeNachlauf() = default;
+
+bool AnzeigeNachlauf::beginnen(const PixmapSicht& quelle, int breite, int hoehe) {
+    plan_.reset();
+    if (!brauchbar(quelle, breite, hoehe)) return false;
+    try {
+        plan_ = std::make_unique<Plan>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    plan_->quelle = quelle;
+    plan_->bild = QImage(breite, hoehe, QImage::Format_RGB32);
+    if (plan_->bild.isNull() || !tabellen(quelle, breite, hoehe, plan_->spalten, plan_->reihen)) {
+        plan_.reset();
+        return false;
+    }
+    return true;
+}
+
+void AnzeigeNachlauf::quellzeilen(int n) {
+    if (!plan_) return;
+    Plan& p = *plan_;
+    const int hoehe = static_cast<int>(p.reihen.size());
+    int bis = p.fertig;
+    // the rows' source positions never decrease, so the ready rows are a prefix
+    while (bis < hoehe && p.reihen[static_cast<std::size_t>(bis)].hinten < n)
+        ++bis;
+    if (bis == p.fertig) return;
+    const Auftrag a{&p.quelle, &p.spalten, &p.reihen, p.bild.width(), p.bild.bits(), p.bild.bytesPerLine()};
+    zeilen<std::uint32_t>(a, p.fertig, bis);
+    p.fertig = bis;
+}
+
+QImage AnzeigeNachlauf::ergebnis() {
+    if (!plan_ || plan_->fertig < static_cast<int>(plan_->reihen.size())) return QImage();
+    QImage bild = std::move(plan_->bild);
+    plan_.reset();
     return bild;
 }

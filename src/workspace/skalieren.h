@@ -4,10 +4,36 @@
 #include "platform/pixmap.h"
 
 #include <QImage>
+#include <memory>
 #include <optional>
 
 // A breite x hoehe pixmap mixed from quelle (same channels); none for a side <= 0, no source or no memory.
+// Large results are made in bands on up to four threads, all joined before it returns.
 std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, int hoehe);
+
+// The same on faeden threads (1 to 4, no more than there are rows), whatever the size: the public function
+// chooses the count, tests compare the counts.
+std::optional<Pixmap> bilinear_skalieren_faeden(const PixmapSicht& quelle, int breite, int hoehe, int faeden);
 
 // The same values as Format_RGB32 (0xffRRGGBB, grey as equal channels) for the canvas; null on failure.
 QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe);
+
+// The RGB32 resize made while the source's rows arrive from the top: a target row needs only its two source
+// rows, so each is made as soon as they are there, while they are still in the cache. Same values as
+// bilinear_skalieren_anzeige.
+class AnzeigeNachlauf {
+  public:
+    AnzeigeNachlauf();
+    ~AnzeigeNachlauf();
+    // Plans the copy of quelle (whose rows may still be empty) at breite x hoehe; false for a side <= 0 or
+    // when memory runs out.
+    bool beginnen(const PixmapSicht& quelle, int breite, int hoehe);
+    // The first n source rows are final: makes every target row that reads only from them.
+    void quellzeilen(int n);
+    // The finished copy, once every source row was announced; null before, or when nothing was planned.
+    QImage ergebnis();
+
+  private:
+    struct Plan;
+    std::unique_ptr<Plan> plan_;
+};

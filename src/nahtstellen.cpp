@@ -1,0 +1,3 @@
+#include "nahtstellen.h"
+
+Nahtstellen nahtstellen;

@@ -1,0 +1,49 @@
+#pragma once
+// The intake without any control: a photo's path, the canvas size and a memory bound in; the photo and its
+// display copy out, or why there is none. The handler, the benchmark and the fuzz target all call this.
+
+#include "platform/pixmap.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// Display scale of a photo on the canvas.
+struct AnzeigeMasse {
+    // photo pixels per canvas pixel: 1 when the photo fits, else the larger of the two quotients
+    float faktor = 1.0f;
+    int breite = 0;
+    int hoehe = 0;
+};
+
+// Fits w x h into the canvas cw x ch, never enlarging; sizes by the +0.4 rule.
+AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch);
+
+// Why a file gave no photo: its data is no usable JPEG, or photo and display copy would exceed the bound.
+enum class EinleseFehler { KeinJpeg, ZuGross };
+
+// A photo taken in.
+struct Eingelesen {
+    // the photo at full resolution, grey or RGB as stored
+    Pixmap foto;
+    // display scale and size
+    AnzeigeMasse masse;
+    // the display copy in RGB32; null when a side of it is 0
+    QImage anzeige;
+};
+
+// The result of one intake: the photo, or the reason there is none.
+struct EinleseErgebnis {
+    std::optional<EinleseFehler> fehler;
+    Eingelesen bild;
+};
+
+// Bytes of a photo of w x h x kanaele and its display copy of anzeige_b x anzeige_h in RGB32; none on
+// overflow.
+std::optional<std::uint64_t> einlese_bedarf(int w, int h, int kanaele, int anzeige_b, int anzeige_h);
+
+// Decodes the JPEG at pfad and makes its display copy for a canvas of cw x ch while the rows arrive. The
+// photo and its copy together may take at most grenze bytes, checked from the header before any pixel memory
+// is taken. Touches no control and no global state.
+EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze);

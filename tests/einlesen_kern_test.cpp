@@ -1,0 +1,103 @@
+// The intake core: the display copy made while the rows arrive is the resize of the decoded photo, bit for
+// bit.
+
+#include "jpeg_hilfen.h"
+#include "workspace/einlesen_kern.h"
+#include "workspace/jpeg_lesen.h"
+#include "workspace/skalieren.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+struct KernFall {
+    const char* name;
+    int b, h, k;
+    bool progressiv;
+    int cw, ch;
+};
+
+// Texture in every channel, so a row taken from the wrong source row shows.
+QByteArray foto(const KernFall& f) {
+    std::vector<std::uint8_t> pixel(static_cast<std::size_t>(f.b * f.h * f.k));
+    std::uint32_t z = 3;
+    for (std::size_t i = 0; i < pixel.size(); ++i) {
+        z = z * 1664525u + 1013904223u;
+        pixel[i] = static_cast<std::uint8_t>((i / static_cast<std::size_t>(f.k * 7)) % 200 + (z >> 28));
+    }
+    return jpeg_hilfen::jpeg_bauen(pixel, f.b, f.h, f.k, f.k == 1 ? JCS_GRAYSCALE : JCS_RGB, 90,
+                                   f.progressiv);
+}
+
+class EinleseKern : public ::testing::TestWithParam<KernFall> {};
+
+TEST_P(EinleseKern, AnzeigeGleichtDerSkalierungDesFotos) {
+    const KernFall f = GetParam();
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", foto(f)));
+    const EinleseErgebnis e =
+        foto_einlesen("foto.jpg", f.cw, f.ch, std::numeric_limits<std::uint64_t>::max());
+    ASSERT_FALSE(e.fehler);
+    Pixmap allein;
+    ASSERT_EQ(jpeg_lesen("foto.jpg", allein), LeseErgebnis::Gelesen);
+    ASSERT_EQ(e.bild.foto.breite, f.b);
+    ASSERT_EQ(e.bild.foto.hoehe, f.h);
+    ASSERT_EQ(e.bild.foto.kanaele, f.k);
+    for (int y = 0; y < f.h; ++y)
+        ASSERT_EQ(std::memcmp(e.bild.foto.zeile(y), allein.zeile(y), static_cast<std::size_t>(f.b * f.k)), 0)
+            << "photo row " << y;
+
+    const AnzeigeMasse m = anzeige_masse(f.b, f.h, f.cw, f.ch);
+    EXPECT_EQ(e.bild.masse.faktor, m.faktor);
+    ASSERT_EQ(e.bild.masse.breite, m.breite);
+    ASSERT_EQ(e.bild.masse.hoehe, m.hoehe);
+    const QImage referenz = bilinear_skalieren_anzeige(allein.sicht(), m.breite, m.hoehe);
+    ASSERT_EQ(e.bild.anzeige.isNull(), referenz.isNull());
+    ASSERT_EQ(e.bild.anzeige.size(), referenz.size());
+    for (int y = 0; y < referenz.height(); ++y)
+        ASSERT_EQ(std::memcmp(e.bild.anzeige.constScanLine(y), referenz.constScanLine(y),
+                              static_cast<std::size_t>(referenz.width()) * 4),
+                  0)
+            << "display row " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, EinleseKern,
+                         ::testing::Values(KernFall{"halbiert", 3760, 1000, 3, false, 1880, 900},
+                                           KernFall{"grau_hoch", 1000, 3000, 1, false, 700, 500},
+                                           KernFall{"krumm", 1001, 777, 3, false, 333, 250},
+                                           KernFall{"progressiv", 640, 480, 3, true, 300, 200},
+                                           KernFall{"passt", 200, 100, 3, false, 1880, 900},
+                                           KernFall{"strich", 1, 3000, 1, false, 1880, 900}),
+                         [](const ::testing::TestParamInfo<KernFall>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(EinleseKernFehler, KeinJpegOderZuGross) {
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("text.jpg", "kein Bild"));
+    const KernFall f{"", 400, 300, 3, false, 200, 100};
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", foto(f)));
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("nachspann.jpg", jpeg_hilfen::mit_kaputtem_nachspann(foto(f))));
+    // 400 x 300 x 3 of photo and 133 x 100 x 4 of display copy
+    const std::uint64_t bedarf = 360000 + 53200;
+    ASSERT_EQ(einlese_bedarf(400, 300, 3, 133, 100), bedarf);
+    const struct {
+        const char* datei;
+        std::uint64_t grenze;
+        std::optional<EinleseFehler> erwartet;
+    } faelle[] = {
+        {"text.jpg", bedarf, EinleseFehler::KeinJpeg},
+        {"nachspann.jpg", bedarf, EinleseFehler::KeinJpeg},
+        {"fehlt.jpg", bedarf, EinleseFehler::KeinJpeg},
+        {"foto.jpg", bedarf - 1, EinleseFehler::ZuGross},
+        {"foto.jpg", bedarf, std::nullopt},
+    };
+    for (const auto& c : faelle) {
+        const EinleseErgebnis e = foto_einlesen(c.datei, 200, 100, c.grenze);
+        EXPECT_EQ(e.fehler, c.erwartet) << c.datei << " " << c.grenze;
+        EXPECT_EQ(e.bild.foto.leer(), c.erwartet.has_value()) << c.datei;
+    }
+    EXPECT_FALSE(einlese_bedarf(65500, 65500, 3, -1, 1));
+}
+
+} // namespace
