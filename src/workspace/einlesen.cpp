@@ -3,6 +3,7 @@
 #include "platform/fenster.h"
 #include "platform/gadgets.h"
 #include "platform/leinwand.h"
+#include "platform/speichergrenze.h"
 #include "platform/system.h"
 #include "texte.h"
 #include "workspace/jpeg_lesen.h"
@@ -83,7 +84,7 @@ void bild_laden(const QString& pfad) {
 
     // decoded aside first: a file that yields no photo must not cost the one already loaded
     Pixmap neu;
-    switch (jpeg_lesen(pfad, neu, einlese_grenze ? einlese_grenze : arbeitsspeicher_bytes())) {
+    switch (jpeg_lesen(pfad, neu, einlese_grenze ? einlese_grenze : nutzbarer_speicher())) {
     case LeseErgebnis::Gelesen:
         break;
     case LeseErgebnis::KeinJpeg:
