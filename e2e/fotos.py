@@ -108,3 +108,22 @@ def spalten_mittel(pixel, breite, hoehe, x, kanal):
 
 def zeilen_mittel(pixel, breite, y, kanal):
     return sum(pixel[(y * breite + x) * 3 + kanal] for x in range(breite)) / breite
+
+
+def riesen_kopf_schreiben(pfad, breite=65500, hoehe=65500):
+    """A JPEG of a few hundred bytes whose frame header claims breite x hoehe pixels:
+    a tiny real picture with its size patched, so decoding it would need gigabytes."""
+    foto_schreiben(pfad, 16, 16)
+    with open(pfad, "rb") as datei:
+        daten = bytearray(datei.read())
+    pos = 2
+    while pos + 9 <= len(daten):
+        art = daten[pos + 1]
+        if art == 0xC0:
+            daten[pos + 5:pos + 9] = struct.pack(">HH", hoehe, breite)
+            break
+        pos += 2 + struct.unpack(">H", daten[pos + 2:pos + 4])[0]
+    with open(pfad, "wb") as datei:
+        datei.write(daten)
+    pruefe(jpeg_kopf(pfad)[1:3] == (breite, hoehe), f"{pfad}: Größe nicht eingetragen")
+    return pfad

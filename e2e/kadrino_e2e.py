@@ -8,6 +8,7 @@ KADRINO_E2E_BEHALTEN keeps the files of a failed run.
 """
 
 import argparse
+import contextlib
 import datetime
 import os
 import shutil
@@ -679,6 +680,124 @@ def szenario_namenskonflikt(sitzung, ordner):
     beenden_mit_strg_f4(p)
 
 
+# ---- memory and file-size limits: skipped with a reason where the machine can't set them ----
+
+class Uebersprungen(Exception):
+    """The scenario can't run here; CTest shows it as skipped, with this reason."""
+
+
+UEBERSPRUNGEN = 77  # SKIP_RETURN_CODE in e2e/CMakeLists.txt
+
+
+def eigene_speichergruppe():
+    """(directory, v2) of this process's memory cgroup: in the v1 memory hierarchy, else in the unified one."""
+    with open("/proc/self/cgroup") as datei:
+        gruppen = [zeile.rstrip("\n").split(":", 2) for zeile in datei if zeile.count(":") >= 2]
+    with open("/proc/self/mountinfo") as datei:
+        einhaengungen = [zeile.split() for zeile in datei]
+    for v2 in (False, True):
+        for kennung, steuerungen, pfad in gruppen:
+            if (kennung == "0" and not steuerungen) != v2 or not (v2 or "memory" in steuerungen.split(",")):
+                continue
+            for felder in einhaengungen:
+                art = felder[felder.index("-") + 1]
+                if art != ("cgroup2" if v2 else "cgroup") or not (v2 or "memory" in felder[-1].split(",")):
+                    continue
+                wurzel, ort = felder[3].rstrip("/"), felder[4].replace("\\040", " ")
+                if pfad == wurzel or pfad.startswith(wurzel + "/"):
+                    return ort + pfad[len(wurzel):].rstrip("/"), v2
+    raise Uebersprungen("kein Speicher-Controller von cgroup v1 oder v2 eingehängt")
+
+
+@contextlib.contextmanager
+def speichergruppe(grenze):
+    """A child memory cgroup of this process's own, limited to grenze bytes; removed
+    afterwards, also on failure, once its processes are gone (the caller ends them)."""
+    if os.geteuid() != 0:
+        raise Uebersprungen("nicht root: keine eigene Speicher-cgroup möglich")
+    eltern, v2 = eigene_speichergruppe()
+    gruppe = os.path.join(eltern, f"kadrino-e2e-{os.getpid()}")
+    try:
+        os.mkdir(gruppe)
+    except OSError as fehler:
+        raise Uebersprungen(f"cgroup {gruppe} lässt sich nicht anlegen: {fehler}") from None
+    try:
+        datei = os.path.join(gruppe, "memory.max" if v2 else "memory.limit_in_bytes")
+        if not os.path.exists(datei):
+            raise Uebersprungen(f"der Speicher-Controller ist in {eltern} nicht für Untergruppen freigegeben")
+        with open(datei, "w") as ziel:
+            ziel.write(str(grenze))
+        yield gruppe
+    finally:
+        def leer():
+            with open(os.path.join(gruppe, "cgroup.procs")) as procs:
+                return not procs.read().strip()
+
+        warten_bis(leer, f"keine Prozesse mehr in {gruppe}")
+        warten_bis(lambda: os.rmdir(gruppe) is None, f"{gruppe} entfernt")
+
+
+def szenario_speichergrenze(sitzung, ordner):
+    """Inside a memory cgroup of 300 MB, a file of a few hundred bytes whose header claims
+    65500 x 65500 pixels is refused with a message instead of getting the program killed;
+    a normal photo still loads afterwards."""
+    riese = fotos.riesen_kopf_schreiben(os.path.join(ordner, "riesig.jpg"))
+    pruefe(os.path.getsize(riese) < 2000, f"Testaufbau: riesig.jpg hat {os.path.getsize(riese)} Bytes")
+    foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
+    with speichergruppe(300 * 1024 * 1024) as gruppe:
+        p = sitzung.programm_starten(vorsatz=["sh", "-c", 'echo $$ > "$0/cgroup.procs" && exec "$@"', gruppe])
+        try:
+            p.hauptfenster()
+            with open(f"/proc/{p.prozess.pid}/cgroup") as datei:
+                pruefe(os.path.basename(gruppe) in datei.read(), "Kadrino läuft nicht in der Speicher-cgroup")
+            p.ablegen(riese)
+            p.meldung_bestaetigen("Das Bild riesig.jpg ist zu groß")
+            p.laeuft_noch()
+            pruefe_gleich(p.titel(), "Kadrino", "Fenstertitel nach dem zu großen Bild")
+            foto_laden(p, foto)
+            beenden_mit_strg_f4(p)
+        finally:
+            sitzung.prozesse.beenden(p.prozess)
+
+
+def szenario_dateigrenze(sitzung, ordner):
+    """A file-size limit reached while saving, as on a full disk: the serious message and
+    the status of a failed save, the program lives on, nothing is left behind, and an
+    existing file of that name keeps its bytes."""
+    if shutil.which("prlimit") is None:
+        raise Uebersprungen("prlimit (util-linux) fehlt")
+    grenze = 4096
+    foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
+    p = sitzung.programm_starten(vorsatz=["prlimit", f"--fsize={grenze}", "--"])
+    p.hauptfenster()
+    with open(f"/proc/{p.prozess.pid}/limits") as datei:
+        pruefe(any(z.startswith("Max file size") and f" {grenze} " in z for z in datei),
+               "Kadrino läuft nicht unter der Dateigrößen-Grenze")
+    voll = fotos.foto_schreiben(os.path.join(p.ordner, "voll.jpg"), 64, 48)
+    with open(voll, "rb") as datei:
+        alt = datei.read()
+    vorher = sorted(os.listdir(p.ordner))
+    foto_laden(p, foto)
+    anzeige_faktor = anzeige(*leinwand_masse(p))[0]
+    ganz = (0, 0, FOTO_BREITE, FOTO_HOEHE)
+
+    for name, vorhanden in (("neu", False), ("voll", True)):
+        dialog, _ = namensdialog_oeffnen(p, "Komplettes Bild speichern ...", FRAGE_BILD, ganz,
+                                         prozent(anzeige_faktor))
+        namen_bestaetigen(p, dialog, name)
+        if vorhanden:
+            p.knopf_druecken("Ersetzen", p.fenster(KONFLIKT, "dialog"))
+        p.meldung_bestaetigen("Das Bild konnte nicht gespeichert werden")
+        gleich_bis(p.statuszeile, f"Das Bild konnte  nicht als {name}.jpg gespeichert werden",
+                   f"Statuszeile nach dem Schreiben von {name}.jpg über die Grenze")
+        p.laeuft_noch()
+        pruefe_gleich(sorted(os.listdir(p.ordner)), vorher, f"Dateien nach dem Versuch mit {name}.jpg")
+        with open(voll, "rb") as datei:
+            pruefe(datei.read() == alt, "voll.jpg wurde verändert")
+    warten_bis(lambda: p.aktiviert(p.hauptfenster()), "Hauptfenster wieder bedienbar")
+    beenden_mit_strg_f4(p)
+
+
 SZENARIEN = {
     "start": szenario_start,
     "beenden": szenario_beenden,
@@ -687,6 +806,8 @@ SZENARIEN = {
     "auswahl": szenario_auswahl,
     "speichern": szenario_speichern,
     "namenskonflikt": szenario_namenskonflikt,
+    "speichergrenze": szenario_speichergrenze,
+    "dateigrenze": szenario_dateigrenze,
 }
 
 
@@ -695,6 +816,8 @@ def ausfuehren(programm, name):
     with Sitzung(programm) as sitzung:
         try:
             SZENARIEN[name](sitzung, sitzung.verzeichnis("fotos"))
+        except Uebersprungen:
+            raise
         except BaseException:
             bild = os.path.abspath(f"e2e-{name}-fehler.png")
             subprocess.run(["import", "-window", "root", bild], env=sitzung.env, capture_output=True, timeout=60)
@@ -720,6 +843,9 @@ def main():
     if len(namen) == 1:
         try:
             ausfuehren(argumente.programm, namen[0])
+        except Uebersprungen as grund:
+            print(f"{namen[0]}: übersprungen: {grund}")
+            return UEBERSPRUNGEN
         except Exception:
             traceback.print_exc()
             print(f"{namen[0]}: FEHLGESCHLAGEN", file=sys.stderr)
@@ -728,7 +854,8 @@ def main():
     # pyatspi binds to the buses of the first desktop it sees: one process per scenario
     fehlgeschlagen = [name for name in namen
                       if subprocess.run([sys.executable, os.path.abspath(__file__),
-                                         "--programm", argumente.programm, name]).returncode != 0]
+                                         "--programm", argumente.programm, name]).returncode
+                      not in (0, UEBERSPRUNGEN)]
     if fehlgeschlagen:
         print("fehlgeschlagen: " + ", ".join(fehlgeschlagen), file=sys.stderr)
     return 1 if fehlgeschlagen else 0

@@ -242,11 +242,13 @@ class Sitzung:
         os.makedirs(pfad, exist_ok=True)
         return pfad
 
-    def programm_starten(self, *argumente):
+    def programm_starten(self, *argumente, vorsatz=()):
         """Starts a fresh copy of the program in its own directory.
 
         The program makes its executable's directory the working directory, so
-        a copy per run keeps saved pictures out of the build tree."""
+        a copy per run keeps saved pictures out of the build tree. vorsatz is a
+        command that execs the program in its own process (prlimit, a shell
+        that joins a cgroup first), so the process id stays the program's."""
         pruefe(os.access(self.programm, os.X_OK) and os.path.getsize(self.programm) > 0,
                f"{self.programm} ist kein ausführbares Programm (wird es gerade gebaut?)")
         self.laeufe += 1
@@ -256,7 +258,7 @@ class Sitzung:
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
         protokoll = open(os.path.join(ordner, "ausgabe.txt"), "wb")
-        prozess = self.prozesse.starten([kopie, *argumente], cwd=self.wurzel, env=env,
+        prozess = self.prozesse.starten([*vorsatz, kopie, *argumente], cwd=self.wurzel, env=env,
                                         stdout=protokoll, stderr=subprocess.STDOUT)
         protokoll.close()
         from kadrino_bedienung import Programm

@@ -2,6 +2,7 @@
 
 #include "app/hauptschleife.h"
 #include "app/start.h"
+#include "platform/signale.h"
 #include "platform/system.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    dateigroessen_signal_ignorieren();
     // first of all, so that saved pictures land beside the program
     arbeitsverzeichnis_setzen(arbeitsverzeichnis_waehlen(programm_verzeichnis()));
 

@@ -2,19 +2,18 @@
 // failures.
 
 #include "export/jpeg_schreiben.h"
+#include "grenzprobe.h"
 #include "jpeg_hilfen.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace jpeg_hilfen;
 
@@ -147,32 +146,36 @@ TEST(JpegSchreiben, VerzeichnisOderFehlenderOrdnerScheitern) {
     EXPECT_EQ(QDir(".").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"ordner.jpg"});
 }
 
-TEST(JpegSchreiben, SchreibfehlerLaesstDieAlteDateiUnberuehrt) {
-    const QByteArray alt("alter Inhalt, der bleiben muss");
-    ASSERT_TRUE(datei_schreiben("ziel.jpg", alt));
-    // noise compresses badly: far more than the file size limit below
-    Pixmap rauschen = *pixmap_anlegen(300, 200, 3);
-    std::mt19937 zufall(1);
-    for (int y = 0; y < 200; ++y)
-        for (int i = 0; i < 900; ++i)
-            rauschen.zeile(y)[i] = static_cast<std::uint8_t>(zufall());
-    ASSERT_GT(jpeg_kodieren(rauschen.sicht())->size(), 8192);
-
-    const pid_t kind = fork();
-    ASSERT_NE(kind, -1);
-    if (kind == 0) {
-        // a write beyond the limit fails with EFBIG instead of killing the process
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit grenze{4096, 4096};
-        if (setrlimit(RLIMIT_FSIZE, &grenze) != 0) _exit(2);
-        _exit(jpeg_datei_schreiben("ziel.jpg", rauschen.sicht()) ? 0 : 1);
+TEST(JpegSchreiben, DateigroessenGrenzeIstEinFehlschlagImEigenenProzess) {
+    struct Fall {
+        const char* was;
+        const char* grenze;
+        bool signal_beachten;
+        int code;
+        int signal;
+        QStringList bleibt;
+    };
+    // the helper's noise picture takes far more than 4096 bytes
+    const Fall faelle[] = {
+        {"Platz genug", "10000000", false, 0, 0, {"ziel.jpg"}},
+        {"Grenze erreicht", "4096", false, 1, 0, {}},
+        {"Grenze erreicht, SIGXFSZ nicht ignoriert", "4096", true, -1, SIGXFSZ, {}},
+    };
+    for (const auto& f : faelle) {
+        QTemporaryDir ordner;
+        const QString ziel = ordner.filePath(QStringLiteral("ziel.jpg"));
+        QStringList argumente{QStringLiteral("schreiben"), ziel, QLatin1String(f.grenze)};
+        if (f.signal_beachten) argumente << QStringLiteral("beachten");
+        const grenzprobe::Ende ende = grenzprobe::starten(argumente);
+        EXPECT_EQ(ende.code, f.code) << f.was;
+        EXPECT_EQ(ende.signal, f.signal) << f.was;
+        if (f.signal)
+            continue; // a killed writer may leave its temporary file: the reason to ignore the signal
+        EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files), f.bleibt) << f.was;
+        if (f.code == 0) {
+            EXPECT_EQ(QImage(ziel).size(), QSize(300, 200)) << f.was;
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(kind, &status, 0), kind);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(datei_lesen("ziel.jpg"), alt);
-    EXPECT_EQ(QDir(".").entryList(QDir::Files), QStringList{"ziel.jpg"});
 }
 
 } // namespace

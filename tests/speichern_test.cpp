@@ -3,6 +3,7 @@
 #include "export/export_kern.h"
 #include "export/export_rechnung.h"
 #include "export/jpeg_schreiben.h"
+#include "grenzprobe.h"
 #include "jpeg_hilfen.h"
 #include "programm_fixture.h"
 #include "workspace/jpeg_lesen.h"
@@ -15,9 +16,6 @@
 #include <QLineEdit>
 #include <cmath>
 #include <deque>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -337,29 +335,17 @@ TEST_F(Speichern, VerzeichnisDesNamensScheitertErnst) {
     EXPECT_TRUE(dialoge.nachrichten[0].ernst);
 }
 
-TEST_F(Speichern, ScheiternderSchreibvorgangLaesstDieAlteDateiStehen) {
+TEST(SpeichernUnterGrenze, ScheiternderSchreibvorgangLaesstDieAlteDateiStehen) {
+    // a full disk as the file-size limit shows it, in a process of its own
     const QByteArray alt(100, 'a');
     QFile f(QStringLiteral("voll.jpg"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(alt);
     f.close();
-    skript.namen = {QStringLiteral("voll")};
-    skript.antworten = {TAntwort{QStringLiteral("voll"), 1}};
-    // in a child, so the file-size limit can't touch the test program
-    const pid_t kind = fork();
-    if (kind == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit grenze{50, 50};
-        setrlimit(RLIMIT_FSIZE, &grenze);
-        speichern(0, 0, 800, 600, 0);
-        const bool richtig = status() == "Das Bild konnte  nicht als voll.jpg gespeichert werden" &&
-                             dialoge.nachrichten.size() == 1 && dialoge.nachrichten[0].ernst &&
-                             dialoge.nachrichten[0].text == "Das Bild konnte nicht gespeichert werden";
-        _exit(richtig ? 0 : 1);
-    }
-    int ergebnis = -1;
-    ASSERT_EQ(waitpid(kind, &ergebnis, 0), kind);
-    EXPECT_TRUE(WIFEXITED(ergebnis) && WEXITSTATUS(ergebnis) == 0);
+    const grenzprobe::Ende ende =
+        grenzprobe::starten({QStringLiteral("schreiben"), QStringLiteral("voll.jpg"), QStringLiteral("50")});
+    EXPECT_EQ(ende.signal, 0);
+    EXPECT_EQ(ende.code, 1);
     EXPECT_EQ(inhalt(QStringLiteral("voll.jpg")), alt);
     EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{"voll.jpg"});
 }

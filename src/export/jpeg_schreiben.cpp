@@ -1,7 +1,9 @@
 #include "export/jpeg_schreiben.h"
 
+#include "platform/system.h"
 #include "workspace/jpeg_fehler.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
@@ -108,5 +110,7 @@ bool jpeg_datei_schreiben(const QString& pfad, const PixmapSicht& bild) {
         datei.cancelWriting();
         return false;
     }
-    return datei.commit();
+    if (!datei.commit()) return false;
+    // the rename lives in the directory: until that reaches the disk, a power cut may bring back neither file
+    return verzeichnis_sichern(QFileInfo(pfad).absolutePath());
 }

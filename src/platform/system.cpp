@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 DateiTyp datei_typ(const QString& pfad) {
@@ -20,6 +23,15 @@ DateiTyp datei_typ(const QString& pfad) {
 std::int64_t datei_groesse(const QString& pfad) {
     const QFileInfo info(pfad);
     return info.exists() ? info.size() : -1;
+}
+
+bool verzeichnis_sichern(const QString& pfad) {
+    const int fd = open(QFile::encodeName(pfad).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // EINVAL: the file system keeps no directory data of its own to flush
+    const bool gesichert = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return gesichert;
 }
 
 QString programm_verzeichnis() {

@@ -12,6 +12,10 @@ DateiTyp datei_typ(const QString& pfad);
 // Size of a file in bytes, -1 when it can't be read.
 std::int64_t datei_groesse(const QString& pfad);
 
+// Flushes the entries of a directory to the disk, so a file just renamed into it survives a power cut;
+// false when the directory can't be opened or the disk reports an error.
+bool verzeichnis_sichern(const QString& pfad);
+
 // The directory holding the running executable.
 QString programm_verzeichnis();
 
