@@ -400,6 +400,24 @@ TEST_F(KlaerenDialog, EnterDruecktAnderenNamenUndHauptfensterBleibtBedienbar) {
     EXPECT_EQ(ereignisse_wartend(), 0);
 }
 
+TEST_F(KlaerenDialog, NameImFokusLeertasteErsetztNichts) {
+    jpeg_ablegen(QStringLiteral("foto.jpg"), 600, 450);
+    dann([](QWidget* d) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return feld(d)->hasFocus(); }));
+        EXPECT_EQ(feld(d)->selectedText(), QStringLiteral("foto"));
+        // to whatever has the focus, as a key the user types
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    });
+    dann([](QWidget* d) {
+        EXPECT_EQ(feld(d)->text(), QStringLiteral(" "));
+        EXPECT_FALSE(knopf(d, "knopf_anderer_name")->isEnabled());
+        klicken(d, "knopf_abbrechen");
+    });
+    const TAntwort antwort = namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450);
+    EXPECT_EQ(antwort.name, QString());
+    EXPECT_EQ(antwort.ersetzen, 0);
+}
+
 TEST_F(KlaerenDialog, FensterUndGadgets) {
     jpeg_ablegen(QStringLiteral("foto.jpg"), 600, 450);
     const Pixmap neu = verlauf(600, 450);

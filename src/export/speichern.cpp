@@ -47,7 +47,7 @@ bool rechteck_gueltig(int x, int y, int b, int h) {
 } // namespace
 
 QString namen_normalisieren(const QString& text) {
-    QString name = steuerzeichen_abschneiden(text.toLower());
+    QString name = steuerzeichen_abschneiden(klein_schreiben(text));
     name.replace(u' ', u'_');
     if (!name.endsWith(QStringLiteral(".jpg"))) name += QStringLiteral(".jpg");
     return name;
