@@ -82,7 +82,11 @@ QString klein_schreiben(const QString& text) {
             ++i;
         }
         // the simple mapping: one character for one, so "İ" becomes "i", not "i" and a dot above
-        if (QChar::category(zeichen) == QChar::Letter_Uppercase) zeichen = QChar::toLower(zeichen);
+        // Qt leaves "İ" as it is, for its full mapping has two characters; its simple mapping is "i"
+        if (zeichen == U'\u0130')
+            zeichen = U'i';
+        else if (QChar::category(zeichen) == QChar::Letter_Uppercase)
+            zeichen = QChar::toLower(zeichen);
         if (QChar::requiresSurrogates(zeichen)) {
             ergebnis += QChar(QChar::highSurrogate(zeichen));
             ergebnis += QChar(QChar::lowSurrogate(zeichen));

@@ -392,7 +392,11 @@ TEST_F(KlaerenDialog, EnterDruecktAnderenNamenUndHauptfensterBleibtBedienbar) {
         // disabled: Enter does nothing
         QTest::keyClick(feld(d), Qt::Key_Return);
     });
-    dann([](QWidget* d) { QTest::keyClicks(feld(d), QStringLiteral("2")); });
+    dann([](QWidget* d) {
+        // the name is selected: End keeps it and puts the caret behind it
+        QTest::keyClick(feld(d), Qt::Key_End);
+        QTest::keyClicks(feld(d), QStringLiteral("2"));
+    });
     dann([](QWidget* d) { QTest::keyClick(feld(d), Qt::Key_Enter); });
     const TAntwort antwort = namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450);
     EXPECT_EQ(antwort.name, QStringLiteral("foto2"));
