@@ -5,8 +5,9 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 ARGS       ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test deps build build-asan unit-test asan-test format-check bench install screenshots clean
+.PHONY: run test deps build build-asan unit-test asan-test format-check bench install screenshots fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -42,6 +43,10 @@ test: format-check unit-test asan-test
 
 bench: build
 	$(BUILD)/bench/kadrino_bench
+
+# libFuzzer targets built with clang in build-fuzz/, each run for FUZZ_SECONDS seconds.
+fuzz: deps
+	scripts/fuzz $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

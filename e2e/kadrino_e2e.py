@@ -662,8 +662,16 @@ def szenario_namenskonflikt(sitzung, ordner):
     with open(ziel, "rb") as datei:
         pruefe(datei.read() == ersetzt, "urlaub_bild.jpg wurde überschrieben, obwohl ein anderer Name gewählt war")
 
-    # "Abbrechen" writes nothing and says so
+    # a blank typed into the fresh dialog lands in the name field, not on "Ersetzen"
     dialog, _ = konflikt(drittes, "urlaub_bild", zweites, zweite_groesse)
+    p.sitzung.xdotool("windowfocus", "--sync", p.x_fenster("^Bildname bereits vorhanden"))
+    warten_bis(lambda: p.feld_fokussiert("Neuer Name", dialog), "\"Neuer Name\" fokussiert")
+    p.tasten("space")
+    gleich_bis(lambda: p.feldtext("Neuer Name", dialog), " ", "Neuer Name nach der Leertaste")
+    with open(ziel, "rb") as datei:
+        pruefe(datei.read() == ersetzt, "urlaub_bild.jpg durch die Leertaste ersetzt")
+
+    # "Abbrechen" writes nothing and says so
     p.knopf_druecken("Abbrechen", dialog)
     p.verschwunden(dialog)
     gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach \"Abbrechen\"")

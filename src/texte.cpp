@@ -58,6 +58,45 @@ QString steuerzeichen_abschneiden(const QString& text) {
     return text.mid(anfang, ende - anfang);
 }
 
+qsizetype zeichen_zahl(const QString& text) {
+    qsizetype zahl = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++zahl)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    return zahl;
+}
+
+QString zeichen_kuerzen(const QString& text, qsizetype anzahl) {
+    qsizetype i = 0;
+    for (qsizetype zahl = 0; zahl < anzahl && i < text.size(); ++zahl, ++i)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    return text.left(i);
+}
+
+QString klein_schreiben(const QString& text) {
+    QString ergebnis;
+    ergebnis.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t zeichen = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            zeichen = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // the simple mapping: one character for one, so "İ" becomes "i", not "i" and a dot above
+        // Qt leaves "İ" as it is, for its full mapping has two characters; its simple mapping is "i"
+        if (zeichen == U'\u0130')
+            zeichen = U'i';
+        else if (QChar::category(zeichen) == QChar::Letter_Uppercase)
+            zeichen = QChar::toLower(zeichen);
+        if (QChar::requiresSurrogates(zeichen)) {
+            ergebnis += QChar(QChar::highSurrogate(zeichen));
+            ergebnis += QChar(QChar::lowSurrogate(zeichen));
+        } else {
+            ergebnis += QChar(static_cast<char16_t>(zeichen));
+        }
+    }
+    return ergebnis;
+}
+
 QString zahl_text(float wert) {
     char puffer[64];
     std::snprintf(puffer, sizeof puffer, "%#.9g", static_cast<double>(wert));

@@ -392,12 +392,34 @@ TEST_F(KlaerenDialog, EnterDruecktAnderenNamenUndHauptfensterBleibtBedienbar) {
         // disabled: Enter does nothing
         QTest::keyClick(feld(d), Qt::Key_Return);
     });
-    dann([](QWidget* d) { QTest::keyClicks(feld(d), QStringLiteral("2")); });
+    dann([](QWidget* d) {
+        // the name is selected: End keeps it and puts the caret behind it
+        QTest::keyClick(feld(d), Qt::Key_End);
+        QTest::keyClicks(feld(d), QStringLiteral("2"));
+    });
     dann([](QWidget* d) { QTest::keyClick(feld(d), Qt::Key_Enter); });
     const TAntwort antwort = namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450);
     EXPECT_EQ(antwort.name, QStringLiteral("foto2"));
     EXPECT_EQ(antwort.ersetzen, 0);
     EXPECT_EQ(ereignisse_wartend(), 0);
+}
+
+TEST_F(KlaerenDialog, NameImFokusLeertasteErsetztNichts) {
+    jpeg_ablegen(QStringLiteral("foto.jpg"), 600, 450);
+    dann([](QWidget* d) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return feld(d)->hasFocus(); }));
+        EXPECT_EQ(feld(d)->selectedText(), QStringLiteral("foto"));
+        // to whatever has the focus, as a key the user types
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    });
+    dann([](QWidget* d) {
+        EXPECT_EQ(feld(d)->text(), QStringLiteral(" "));
+        EXPECT_FALSE(knopf(d, "knopf_anderer_name")->isEnabled());
+        klicken(d, "knopf_abbrechen");
+    });
+    const TAntwort antwort = namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450);
+    EXPECT_EQ(antwort.name, QString());
+    EXPECT_EQ(antwort.ersetzen, 0);
 }
 
 TEST_F(KlaerenDialog, FensterUndGadgets) {

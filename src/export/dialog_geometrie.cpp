@@ -69,16 +69,16 @@ QString erfragen_titel(const QString& frage, const ErfragenVorschau& vorschau) {
 }
 
 bool bestaetigen_moeglich(const QString& text, int min_laenge) {
-    return text.size() >= min_laenge;
+    return zeichen_zahl(text) >= min_laenge;
 }
 
 std::optional<QString> name_gekuerzt(const QString& text, int max_laenge) {
-    if (text.size() <= max_laenge) return std::nullopt;
-    return steuerzeichen_abschneiden(text).left(max_laenge);
+    if (zeichen_zahl(text) <= max_laenge) return std::nullopt;
+    return zeichen_kuerzen(steuerzeichen_abschneiden(text), max_laenge);
 }
 
 bool name_lang_genug(const QString& text) {
-    return steuerzeichen_abschneiden(text).size() > 2;
+    return zeichen_zahl(steuerzeichen_abschneiden(text)) > 2;
 }
 
 KlaerenMasse klaeren_masse(int alt_b, int alt_h, int neu_b, int neu_h, int schirm_b, int schirm_h) {
@@ -131,7 +131,7 @@ QString ohne_endung(const QString& name) {
 }
 
 bool anderer_name_moeglich(const QString& text, const QString& zielname) {
-    QString n = steuerzeichen_abschneiden(text.toLower());
+    QString n = steuerzeichen_abschneiden(klein_schreiben(text));
     if (!n.endsWith(QStringLiteral(".jpg"))) n += QStringLiteral(".jpg");
-    return n.size() > 6 && n != zielname;
+    return zeichen_zahl(n) > 6 && n != zielname;
 }

@@ -127,6 +127,9 @@ TAntwort namen_klaeren(const QString& zielname, const Pixmap& bild, int neue_bre
     if (jpeg_lesen(zielname, alt_bild, einlese_grenze()) != LeseErgebnis::Gelesen) alt_bild = Pixmap{};
     const KlaerenDialog d = dialog_bauen(zielname, alt_bild, bild, neue_breite, neue_hoehe);
     dialog_zeigen(d.fenster);
+    // the name field, not "Ersetzen", takes the first key: a stray blank must not replace the old picture
+    d.feld_name->setFocus();
+    d.feld_name->selectAll();
     const TAntwort antwort = dialog_laufen(d, zielname);
     delete d.fenster;
     return antwort;

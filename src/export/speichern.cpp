@@ -37,7 +37,7 @@ QString zielname_klaeren(const QString& zielname, const Pixmap& bild) {
 } // namespace
 
 QString namen_normalisieren(const QString& text) {
-    QString name = steuerzeichen_abschneiden(text.toLower());
+    QString name = steuerzeichen_abschneiden(klein_schreiben(text));
     name.replace(u' ', u'_');
     if (!name.endsWith(QStringLiteral(".jpg"))) name += QStringLiteral(".jpg");
     return name;

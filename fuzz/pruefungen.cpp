@@ -1,0 +1,122 @@
+#include "pruefungen.h"
+
+#include "app/optionen.h"
+#include "export/dialog_geometrie.h"
+#include "export/speichern.h"
+#include "texte.h"
+#include "workspace/einlesen.h"
+#include "workspace/jpeg_lesen.h"
+#include "workspace/skalieren.h"
+
+#include <QImage>
+#include <QStringList>
+#include <cstring>
+
+namespace {
+
+// The canvas of the main window on a 1920 x 1080 screen.
+constexpr int leinwand_breite = 1880;
+constexpr int leinwand_hoehe = 945;
+
+// The one place where the intake is called: decode, then the display copy.
+const char* einlesen_laufen(const QString& pfad) {
+    Pixmap foto;
+    const LeseErgebnis ergebnis = jpeg_lesen(pfad, foto, fuzz_speichergrenze);
+    if (ergebnis != LeseErgebnis::Gelesen) return foto.leer() ? nullptr : "Weigerung mit Foto";
+    if (foto.breite <= 0 || foto.hoehe <= 0 || (foto.kanaele != 1 && foto.kanaele != 3))
+        return "Foto ohne gültige Maße";
+    const auto bytes =
+        static_cast<std::uint64_t>(foto.zeilenabstand) * static_cast<std::uint64_t>(foto.hoehe);
+    if (bytes > fuzz_speichergrenze) return "Foto über der Speichergrenze";
+    const AnzeigeMasse masse = anzeige_masse(foto.breite, foto.hoehe, leinwand_breite, leinwand_hoehe);
+    if (masse.breite > leinwand_breite || masse.hoehe > leinwand_hoehe)
+        return "Anzeige größer als die Leinwand";
+    const QImage anzeige = bilinear_skalieren_anzeige(foto.sicht(), masse.breite, masse.hoehe);
+    if (masse.breite > 0 && masse.hoehe > 0 && anzeige.size() != QSize(masse.breite, masse.hoehe))
+        return "Anzeige mit falscher Größe";
+    return nullptr;
+}
+
+bool gueltig(const QString& text) {
+    return QStringView(text).isValidUtf16();
+}
+
+bool ist_anfang(const QString& teil, const QString& ganz) {
+    return ganz.startsWith(teil);
+}
+
+bool randlos(const QString& text) {
+    return text.isEmpty() || (text.front().unicode() >= 33 && text.back().unicode() >= 33);
+}
+
+const char* zahl_pruefen(const QString& t) {
+    const int r = text_zu_int(t);
+    if (text_zu_int(QStringLiteral(" \t") + t) != r) return "text_zu_int: Leerraum davor ändert den Wert";
+    if (text_zu_int(t + QStringLiteral("x")) != r) return "text_zu_int: ein Zeichen danach ändert den Wert";
+    const bool ohne_vorzeichen =
+        !t.isEmpty() && (t[0].isDigit() || t[0] == u'$' || t[0] == u'%') && t[0].unicode() < 128;
+    const auto gegenteil = static_cast<int>(0u - static_cast<unsigned>(r));
+    if (ohne_vorzeichen && text_zu_int(QStringLiteral("-") + t) != gegenteil)
+        return "text_zu_int: das Minus kehrt den Wert nicht um";
+    return nullptr;
+}
+
+const char* optionen_pruefen(const QString& t) {
+    QStringList argumente = t.split(QChar(u'\0'));
+    argumente.prepend(QStringLiteral("kadrino"));
+    const Optionen o = optionen_lesen(argumente);
+    if (!randlos(o.proportion)) return "optionen_lesen: proportion nicht getrimmt";
+    argumente.append(QStringLiteral("ohne gleichheitszeichen"));
+    const Optionen mit_rest = optionen_lesen(argumente);
+    if (mit_rest.max_breite != o.max_breite || mit_rest.max_hoehe != o.max_hoehe || mit_rest.quer != o.quer ||
+        mit_rest.proportion != o.proportion)
+        return "optionen_lesen: ein Argument ohne = wirkt";
+    argumente.append(QStringLiteral(" breite=$10"));
+    if (optionen_lesen(argumente).max_breite != 16) return "optionen_lesen: das letzte Argument gilt nicht";
+    return nullptr;
+}
+
+const char* name_pruefen(const QString& t) {
+    const QString n = namen_normalisieren(t);
+    if (!n.endsWith(QStringLiteral(".jpg")) || n.contains(u' ')) return "namen_normalisieren: Form";
+    if (namen_normalisieren(n) != n) return "namen_normalisieren: nicht idempotent";
+    if (klein_schreiben(n) != n) return "namen_normalisieren: Großbuchstabe übrig";
+    if (gueltig(t) && !gueltig(n)) return "namen_normalisieren: zerbrochenes Surrogatpaar";
+    if (zeichen_zahl(klein_schreiben(t)) != zeichen_zahl(t)) return "klein_schreiben: Zeichenzahl geändert";
+    anderer_name_moeglich(t, QStringLiteral("foto.jpg"));
+    return nullptr;
+}
+
+const char* feld_pruefen(const QString& t, int laenge) {
+    const qsizetype zahl = zeichen_zahl(t);
+    const QString kurz = zeichen_kuerzen(t, laenge);
+    if (zeichen_zahl(kurz) != std::min<qsizetype>(laenge, zahl) || !ist_anfang(kurz, t))
+        return "zeichen_kuerzen: falsche Länge";
+    if (gueltig(t) && !gueltig(kurz)) return "zeichen_kuerzen: Surrogatpaar geteilt";
+    if (bestaetigen_moeglich(t, 3) != (zahl >= 3)) return "bestaetigen_moeglich: falsch gezählt";
+    const std::optional<QString> gekuerzt = name_gekuerzt(t, 40);
+    if (zahl <= 40) return gekuerzt ? "name_gekuerzt: kürzt einen kurzen Text" : nullptr;
+    if (!gekuerzt) return "name_gekuerzt: lässt einen langen Text";
+    if (zeichen_zahl(*gekuerzt) > 40 || !ist_anfang(*gekuerzt, steuerzeichen_abschneiden(t)))
+        return "name_gekuerzt: falscher Schnitt";
+    if (gueltig(t) && !gueltig(*gekuerzt)) return "name_gekuerzt: Surrogatpaar geteilt";
+    return nullptr;
+}
+
+} // namespace
+
+const char* einlesen_pruefen(const QString& pfad) {
+    return einlesen_laufen(pfad);
+}
+
+const char* texte_pruefen(const QByteArray& bytes) {
+    // the first byte picks the length of the cut, the rest are UTF-16 units
+    const int laenge = bytes.isEmpty() ? 40 : static_cast<unsigned char>(bytes[0]) % 64;
+    std::u16string einheiten(bytes.size() > 1 ? static_cast<std::size_t>(bytes.size() - 1) / 2 : 0, u'\0');
+    if (!einheiten.empty()) std::memcpy(einheiten.data(), bytes.constData() + 1, einheiten.size() * 2);
+    const QString t = QString::fromUtf16(einheiten.data(), static_cast<qsizetype>(einheiten.size()));
+    for (const char* fehler :
+         {zahl_pruefen(t), optionen_pruefen(t), name_pruefen(t), feld_pruefen(t, laenge)})
+        if (fehler) return fehler;
+    return nullptr;
+}

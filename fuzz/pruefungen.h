@@ -1,0 +1,18 @@
+#pragma once
+// The checks that the fuzz targets run on every input and that the tests replay on every finding.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// The memory a photo may take while fuzzing the intake: a machine with a small session.
+constexpr std::uint64_t fuzz_speichergrenze = std::uint64_t{1} << 30;
+
+// Takes the file at pfad in as the program does (decode under the bound, then the display copy for a
+// canvas of a 1920 x 1080 screen); returns what went wrong, or nullptr when the photo or the refusal is
+// sound.
+const char* einlesen_pruefen(const QString& pfad);
+
+// Runs the text rules (text-to-integer, options, name normalisation, the name field's rules) on bytes
+// read as UTF-16, lone surrogates and all; returns the first broken property, or nullptr.
+const char* texte_pruefen(const QByteArray& bytes);
