@@ -77,6 +77,9 @@ void AussenRahmen::anwenden() {
     if (feste_groesse_) fenster_->setFixedSize(innen.size());
     // a client rectangle: the window manager keeps the client there and puts its frame around it
     fenster_->setGeometry(innen);
+    // the widget hands on only what changed against its own geometry, so a size alone would go out with
+    // the native window's position, which may still be one reported before the window manager moved it
+    if (fenster_->isVisible() && fenster_->windowHandle()) fenster_->windowHandle()->setGeometry(innen);
 }
 
 QMargins rahmen_von(const QWidget* fenster) {
