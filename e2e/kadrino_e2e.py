@@ -23,7 +23,11 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import fotos  # noqa: E402
+import xfenster  # noqa: E402
 from sitzung import Fehlschlag, Sitzung, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
+
+# scenarios under a window manager: openbox runs on the display before the program starts
+MIT_FENSTERMANAGER = "fenstermanager_"
 
 FOTO_BREITE, FOTO_HOEHE = 4000, 3000
 DATEIDIALOG = "Das zuzuschneidende Bild auswählen"
@@ -687,6 +691,148 @@ def szenario_namenskonflikt(sitzung, ordner):
         pruefe(datei.read() == ersetzt, "urlaub_bild.jpg nach einem Abbruch verändert")
     beenden_mit_strg_f4(p)
 
+# ---- under a window manager: outer frames and message boxes ----
+
+HAUPTFENSTER_MUSTER = "^Kadrino(: .*)?$"
+SCHIRM = (0, 0, 1920, 1080)
+
+
+def rahmen_abwarten(p, muster, erwartet, was):
+    """Waits until the window manager's frame around the program's window whose title matches
+    muster covers erwartet (x, y, width, height); returns the client's geometry inside it."""
+    env = p.sitzung.env
+    gleich_bis(lambda: xfenster.rahmen_geometrie(env, p.x_fenster(muster)), erwartet, f"Außenrahmen {was}")
+    kennung = int(p.x_fenster(muster))
+    pruefe(xfenster.rahmen(env, kennung) != kennung, f"{was}: der Fenstermanager hat keinen Rahmen gezogen")
+    return xfenster.geometrie(env, kennung)
+
+
+def kanten_abwarten(p, lesen, erwartet, was):
+    """Waits until the edges read by lesen() (screen pixels) are those expected."""
+    gleich_bis(lesen, erwartet, f"Lage der Bedienelemente {was}")
+
+
+def hauptfenster_pruefen(p):
+    """The main window's frame is the screen, and the controls fit the client area it leaves:
+    the canvas at (20, 40) of the panel below the menu bar, W - 40 wide, its bottom 95 pixels
+    above the panel's bottom edge, the button row 80 pixels above it, "Programm beenden" 10
+    pixels from the right edge."""
+    cx, cy, cb, ch = rahmen_abwarten(p, HAUPTFENSTER_MUSTER, SCHIRM, "des Hauptfensters")
+    pruefe(cx > 0 or cy > 0, f"Hauptfenster ohne Titelleiste: Inhalt bei ({cx}, {cy})")
+
+    def kanten():
+        lx, ly, lb, lh = p.ausdehnung(p.leinwand())
+        bx, by, bb, _ = p.ausdehnung(p.knopf("Programm beenden"))
+        sx, sy, _, _ = p.ausdehnung(p.knopf("Komplettes Bild speichern ..."))
+        return lx, lb, ly + lh, sx, sy, by, bx + bb
+
+    unten, rechts = cy + ch, cx + cb
+    kanten_abwarten(p, kanten, (cx + 20, cb - 40, unten - 95, cx + 10, unten - 80, unten - 80, rechts - 10),
+                    "im Hauptfenster")
+    _, ly, _, _ = p.ausdehnung(p.leinwand())
+    pruefe(ly - 40 > cy, "keine Menüleiste über der Leinwand")
+
+
+def szenario_fenstermanager_start(sitzung, _fotos):
+    """Under openbox: the main window's outer frame, title bar included, is the screen and the
+    controls are laid out for the client area left inside it; a message box stays above the
+    other windows, also above another program's window opened after it."""
+    p = starten(sitzung)
+    hauptfenster_pruefen(p)
+
+    p.fokussieren()
+    p.tasten("F1")
+    p.meldung()
+    env = sitzung.env
+    box = int(p.x_fenster("^Kadrino 0.2$"))
+    warten_bis(lambda: "_NET_WM_STATE_ABOVE" in xfenster.fensterzustand(env, box),
+               "Meldung im Zustand _NET_WM_STATE_ABOVE")
+    anderes = sitzung.prozesse.starten(["xmessage", "-geometry", "900x600+400+200", "ein anderes Programm"],
+                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def gestapelt():
+        ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Xmessage"], env=env,
+                                  capture_output=True, text=True, timeout=30)
+        fremde = [int(k) for k in ergebnis.stdout.split()]
+        folge = xfenster.stapelfolge(env)
+        return fremde and all(k in folge for k in fremde) and (folge, fremde)
+
+    folge, fremde = warten_bis(gestapelt, "Fenster des anderen Programms erscheint")
+    pruefe(all(folge.index(box) > folge.index(k) for k in fremde),
+           f"das andere Programm verdeckt die Meldung (Stapelfolge {folge}, Meldung {box}, anderes {fremde})")
+    sitzung.prozesse.beenden(anderes)
+    p.meldung_bestaetigen("Quendrik fragen")
+    beenden_mit_strg_f4(p)
+
+
+def szenario_fenstermanager_speichern(sitzung, ordner):
+    """Under openbox: both save dialogs have the outer size their pictures ask for and are centred
+    over the main window's frame, their gadgets placed from the client area the frame leaves; a
+    tall picture moves the name dialog's frame to the top edge of the screen."""
+    foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
+    p = starten(sitzung, "höhe=1200")
+    hauptfenster_pruefen(p)
+    foto_laden(p, foto)
+    anzeige_faktor, aw, ah = anzeige(*leinwand_masse(p))
+    ganz = (0, 0, FOTO_BREITE, FOTO_HOEHE)
+
+    def namensdialog_pruefen(dialog, muster, rahmen, was):
+        cx, cy, cb, ch = rahmen_abwarten(p, muster, rahmen, was)
+
+        def kanten():
+            ox, oy, _, _ = p.ausdehnung(p.knopf("OK", dialog))
+            ax, ay, ab, _ = p.ausdehnung(p.knopf("Abbrechen", dialog))
+            _, fy, _, _ = p.ausdehnung(p.feld("Bildname:", dialog))
+            return ox, oy, ay, ax + ab, fy
+
+        unten = cy + ch
+        kanten_abwarten(p, kanten, (cx + 10, unten - 35, unten - 35, cx + cb - 10, unten - 80), was)
+        _, vy, _, vh = p.ausdehnung(p.element(dialog, "filler", "Vorschau"))
+        pruefe(vy + vh <= unten - 80, f"{was}: die Vorschau reicht in die Zeile des Namens")
+
+    # the whole photo at 600 x 450: a frame of 640 x 625 centred over the main window's frame
+    dialog, _ = namensdialog_oeffnen(p, "Komplettes Bild speichern ...", FRAGE_BILD, ganz, prozent(anzeige_faktor),
+                                     grenzen=(600, 1200))
+    namensdialog_pruefen(dialog, "^" + FRAGE_BILD[:-1], (640, 227, 640, 625), "des Namensdialogs")
+    namen_bestaetigen(p, dialog, "foto")
+    gespeichert_melden(p, "Das Bild", "foto.jpg")
+
+    # the same name again: the collision dialog, 1240 x 670 for two pictures of 600 x 450
+    dialog, _ = namensdialog_oeffnen(p, "Komplettes Bild speichern ...", FRAGE_BILD, ganz, prozent(anzeige_faktor),
+                                     grenzen=(600, 1200))
+    namen_bestaetigen(p, dialog, "foto")
+    konflikt = p.fenster(KONFLIKT, "dialog")
+    cx, cy, cb, ch = rahmen_abwarten(p, "^Bildname bereits vorhanden", (340, 205, 1240, 670), "des Konfliktdialogs")
+
+    def konflikt_kanten():
+        fx, fy, _, _ = p.ausdehnung(p.feld("Neuer Name", konflikt))
+        ax, ay, ab, _ = p.ausdehnung(p.knopf("Abbrechen", konflikt))
+        nx, ny, _, _ = p.ausdehnung(p.knopf("Anderen Namen verwenden", konflikt))
+        return fx, fy, nx, ny, ay, ax + ab
+
+    unten = cy + ch
+    kanten_abwarten(p, konflikt_kanten, (cx + 10, unten - 45, cx + 220, unten - 45, unten - 45, cx + cb - 15),
+                    "des Konfliktdialogs")
+    p.knopf_druecken("Abbrechen", konflikt)
+    p.verschwunden(konflikt)
+    gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach \"Abbrechen\"")
+
+    # a tall selection: the dialog is as high as the screen allows, its preview reduced, and its
+    # outer frame moves to the top edge of the screen
+    rechteck = auswaehlen(p, (100, 20), (400, ah - 10))
+    abmessung = export_groesse(rechteck[2], rechteck[3], 600, 1200)
+    pruefe(abmessung[1] + 175 > 1020, f"Testaufbau: {abmessung} ist nicht hoch genug")
+    p.knopf_druecken("Auswahl speichern ...")
+    dialog = p.fenster(FRAGE_AUSSCHNITT + "*", "dialog")
+    breite = max(abmessung[0] + 40, 500)
+    namensdialog_pruefen(dialog, "^" + FRAGE_AUSSCHNITT[:-1], ((1920 - breite) // 2, 0, breite, 1020),
+                         "des hohen Namensdialogs")
+    p.knopf_druecken("Abbrechen", dialog)
+    p.verschwunden(dialog)
+    pruefe_gleich(dateien(p), ["foto.jpg"], "geschriebene Dateien")
+    beenden_mit_strg_f4(p)
+
+
 
 # ---- memory and file-size limits: skipped with a reason where the machine can't set them ----
 
@@ -816,12 +962,14 @@ SZENARIEN = {
     "namenskonflikt": szenario_namenskonflikt,
     "speichergrenze": szenario_speichergrenze,
     "dateigrenze": szenario_dateigrenze,
+    "fenstermanager_start": szenario_fenstermanager_start,
+    "fenstermanager_speichern": szenario_fenstermanager_speichern,
 }
 
 
 def ausfuehren(programm, name):
     beginn = time.monotonic()
-    with Sitzung(programm) as sitzung:
+    with Sitzung(programm, fenstermanager=name.startswith(MIT_FENSTERMANAGER)) as sitzung:
         try:
             SZENARIEN[name](sitzung, sitzung.verzeichnis("fotos"))
         except Uebersprungen:

@@ -140,11 +140,13 @@ class Prozesse:
 
 
 class Desktop:
-    """Xvfb + D-Bus session + accessibility bus, with a private HOME."""
+    """Xvfb + D-Bus session + accessibility bus, with a private HOME; with fenstermanager
+    also openbox, which frames every top-level window as on a user's desktop."""
 
-    def __init__(self, wurzel, prozesse):
+    def __init__(self, wurzel, prozesse, fenstermanager=False):
         self.wurzel = wurzel
         self.prozesse = prozesse
+        self.fenstermanager = fenstermanager
         self.env = {}
 
     def starten(self):
@@ -176,6 +178,8 @@ class Desktop:
             nummer = kanal.readline().strip()
         pruefe(nummer.isdigit(), "Xvfb hat keine Bildschirmnummer gemeldet")
         env["DISPLAY"] = ":" + nummer
+        if self.fenstermanager:
+            self._fenstermanager_starten(env)
 
         lesen, schreiben = os.pipe()
         self.prozesse.starten(
@@ -197,6 +201,18 @@ class Desktop:
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         return env
 
+    def _fenstermanager_starten(self, env):
+        """openbox on the display; ready once it announces itself on the root window (EWMH)."""
+        self.prozesse.starten(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              env=env)
+
+        def angemeldet():
+            ergebnis = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                                      text=True, timeout=10)
+            return "window id" in ergebnis.stdout
+
+        warten_bis(angemeldet, "Fenstermanager openbox bereit")
+
     def _dienst_da(self, name):
         ergebnis = subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -208,11 +224,11 @@ class Desktop:
 class Sitzung:
     """One desktop for a whole scenario; programs are started and ended in it."""
 
-    def __init__(self, programm):
+    def __init__(self, programm, fenstermanager=False):
         self.programm = os.path.abspath(programm)
         self.prozesse = Prozesse()
         self.wurzel = tempfile.mkdtemp(prefix="kadrino-e2e-")
-        self.desktop = Desktop(self.wurzel, self.prozesse)
+        self.desktop = Desktop(self.wurzel, self.prozesse, fenstermanager)
         self.env = None
         self.pyatspi = None
         self.laeufe = 0

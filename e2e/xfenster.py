@@ -1,5 +1,7 @@
 """What xdotool can't do, straight over libX11: what a window manager's close box
-sends, and dropping files onto a window as a file manager does.
+sends, and dropping files onto a window as a file manager does. Also the window
+tree as xwininfo and xprop show it: a window manager's frame around a client,
+a window's state and the stacking order.
 
 For a drop this plays the XDND drag source: it announces text/uri-list to the
 target window, moves over it, drops, hands over the file URIs when the target
@@ -7,7 +9,9 @@ asks for them, and waits for the target to finish.
 """
 
 import ctypes
+import re
 import select
+import subprocess
 import time
 import urllib.parse
 
@@ -173,3 +177,56 @@ def dateien_ablegen(anzeige_name, ziel, x, y, pfade, frist=STANDARD_FRIST):
     finally:
         x11.XDestroyWindow(anzeige, quelle)
         x11.XCloseDisplay(anzeige)
+
+
+def _xwininfo(env, *argumente):
+    return subprocess.run(["xwininfo", *argumente], env=env, capture_output=True, text=True, check=True,
+                          timeout=30 * ZEITFAKTOR).stdout
+
+
+def _zahl(text, feld):
+    treffer = re.search(rf"^\s*{re.escape(feld)}:?\s+(-?\w+)", text, re.MULTILINE)
+    if not treffer:
+        raise Fehlschlag(f"xwininfo ohne {feld!r}: {text!r}")
+    return int(treffer.group(1), 0)
+
+
+def geometrie(env, fenster):
+    """(x, y, width, height) of an X window, its position relative to the root window."""
+    text = _xwininfo(env, "-id", str(fenster))
+    return (_zahl(text, "Absolute upper-left X"), _zahl(text, "Absolute upper-left Y"), _zahl(text, "Width"),
+            _zahl(text, "Height"))
+
+
+def rahmen(env, fenster):
+    """The outermost ancestor of a window below the root window: the window manager's frame
+    around a client (the client itself when nothing framed it)."""
+    while True:
+        text = _xwininfo(env, "-tree", "-id", str(fenster))
+        wurzel = re.search(r"Root window id: (0x[0-9a-f]+)", text).group(1)
+        eltern = re.search(r"Parent window id: (0x[0-9a-f]+)", text).group(1)
+        if int(eltern, 16) == int(wurzel, 16):
+            return int(fenster)
+        fenster = int(eltern, 16)
+
+
+def rahmen_geometrie(env, fenster):
+    """(x, y, width, height) of the outer frame around a client window, title bar and borders included."""
+    return geometrie(env, rahmen(env, fenster))
+
+
+def _xprop(env, *argumente):
+    return subprocess.run(["xprop", *argumente], env=env, capture_output=True, text=True, check=True,
+                          timeout=30 * ZEITFAKTOR).stdout
+
+
+def fensterzustand(env, fenster):
+    """The atoms of a window's _NET_WM_STATE ("_NET_WM_STATE(ATOM) = A, B")."""
+    _, _, werte = _xprop(env, "-id", str(fenster), "_NET_WM_STATE").partition("=")
+    return [w.strip() for w in werte.split(",") if w.strip()]
+
+
+def stapelfolge(env):
+    """The window manager's client windows from bottom to top
+    ("_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x...")."""
+    return [int(k, 16) for k in re.findall(r"0x[0-9a-f]+", _xprop(env, "-root", "_NET_CLIENT_LIST_STACKING"))]

@@ -110,6 +110,36 @@ TEST_F(Hauptfenster, FensterLeinwandUndKnopfzeile) {
     EXPECT_EQ(QColor(r.rot_anteil, r.gruen_anteil, r.blau_anteil), QColor(Qt::white));
 }
 
+// A window manager's frame known only once the window shows: the outer frame stays the screen, the client
+// area is what the frame leaves, and the canvas and the button row are laid out for it; the tool row stays.
+TEST_F(Hauptfenster, SpaeterRahmenOrdnetLeinwandUndKnopfzeileNeu) {
+    HauptFenster* fenster = zustand.hauptfenster;
+    fenster->aussen_rahmen().rahmen_melden(QMargins(1, 20, 1, 5));
+    EXPECT_EQ(fenster->geometry(), QRect(1, 20, 1918, 1055));
+    const int w = zustand.hauptpanel->width();
+    const int h = zustand.hauptpanel->height();
+    EXPECT_EQ(w, 1918);
+    EXPECT_EQ(h, 1055 - fenster->menuBar()->height());
+    EXPECT_EQ(zustand.leinwand->geometry(), QRect(20, 40, w - 40, h - 135));
+    EXPECT_EQ(zustand.leinwand->flaeche().size(), zustand.leinwand->size());
+    EXPECT_EQ(zustand.knopf_bild_speichern->geometry(), QRect(10, h - 80, 280, 30));
+    EXPECT_EQ(zustand.knopf_auswahl_speichern->geometry(), QRect(320, h - 80, 280, 30));
+    EXPECT_EQ(zustand.knopf_beenden->geometry(), QRect(w - 290, h - 80, 280, 30));
+    EXPECT_EQ(zustand.feld_max_breite->geometry(), QRect(95, 5, 45, 25));
+    EXPECT_EQ(zustand.statuszeile->geometry(), QRect(1200, 5, 300, 25));
+}
+
+// A maximised window is the user's: a frame reported then changes nothing.
+TEST_F(Hauptfenster, MaximiertesFensterBleibtWieEsIst) {
+    HauptFenster* fenster = zustand.hauptfenster;
+    fenster->setWindowState(Qt::WindowMaximized);
+    const QRect vorher = fenster->geometry();
+    const QRect knopf = zustand.knopf_beenden->geometry();
+    fenster->aussen_rahmen().rahmen_melden(QMargins(4, 30, 4, 4));
+    EXPECT_EQ(fenster->geometry(), vorher);
+    EXPECT_EQ(zustand.knopf_beenden->geometry(), knopf);
+}
+
 TEST_F(Hauptfenster, OptionenErscheinenInDenFeldern) {
     starten({QStringLiteral("breite=800"), QStringLiteral("höhe=450"), QStringLiteral("proportion=16:9"),
              QStringLiteral("quer=0")});

@@ -43,10 +43,11 @@ QLineEdit* feld(const char* name, QLabel* label, int links, bool aktiv) {
     return f;
 }
 
-QPushButton* knopf(const char* name, const char* text, int links, int oben) {
+// A button of the button row; its top edge is set with the canvas.
+QPushButton* knopf(const char* name, const char* text, int links) {
     auto* k = new QPushButton(QString::fromUtf8(text), zustand.hauptpanel);
     k->setObjectName(QString::fromLatin1(name));
-    k->setGeometry(links, oben, 280, 30);
+    k->setGeometry(links, 0, 280, 30);
     k->setAutoDefault(false);
     als_gadget_verbinden(k);
     return k;
@@ -64,28 +65,25 @@ void fenster_anlegen() {
     fenster->setObjectName(QStringLiteral("hauptfenster"));
     fenster->setWindowTitle(zustand.titel);
     fenster->setMenuBar(new QMenuBar(fenster));
-    const QRect schirm(0, 0, bildschirm_breite(), bildschirm_hoehe());
-    fenster->setGeometry(schirm);
-    // the native window knows its frame before it is shown
-    fenster->winId();
-    // the outer frame, title bar and borders included, covers the screen
-    const QRect innen = fenster->geometry();
-    const QRect aussen = fenster->frameGeometry();
-    const QMargins rahmen(innen.left() - aussen.left(), innen.top() - aussen.top(),
-                          aussen.right() - innen.right(), aussen.bottom() - innen.bottom());
-    if (!rahmen.isNull()) fenster->setGeometry(schirm.marginsRemoved(rahmen));
+    // the outer frame, title bar and borders included, covers the screen; a window manager's frame is
+    // taken off the client area once it is known
+    fenster->aussen_rahmen().setzen(QRect(0, 0, bildschirm_breite(), bildschirm_hoehe()), QMargins());
     zustand.hauptfenster = fenster;
 }
 
-void panel_anlegen() {
+// The panel fills the client area below the menu bar (part of the frame).
+void panel_einpassen() {
     HauptFenster* fenster = zustand.hauptfenster;
-    // the menu bar is part of the frame: the panel gets the client area below it
     const int menue_hoehe = menueleisten_hoehe();
-    auto* panel = new QWidget(fenster);
+    zustand.hauptpanel->setGeometry(0, menue_hoehe, fenster->width(), fenster->height() - menue_hoehe);
+}
+
+void panel_anlegen() {
+    auto* panel = new QWidget(zustand.hauptfenster);
     panel->setObjectName(QStringLiteral("hauptpanel"));
-    fenster->setCentralWidget(panel);
-    panel->setGeometry(0, menue_hoehe, fenster->width(), fenster->height() - menue_hoehe);
+    zustand.hauptfenster->setCentralWidget(panel);
     zustand.hauptpanel = panel;
+    panel_einpassen();
 }
 
 void werkzeugzeile_anlegen() {
@@ -126,14 +124,29 @@ void werkzeugzeile_anlegen() {
     zustand.knopf_querformat = quer;
 }
 
-void knopfzeile_anlegen() {
+// Places the canvas and the button row, which hang from the panel's width and height.
+void leinwand_und_knopfzeile_anordnen() {
     const int breite = zustand.hauptpanel->width();
+    const int hoehe = zustand.hauptpanel->height();
+    zustand.leinwand->setGeometry(20, 40, breite - 40, hoehe - 135);
     const int oben = zustand.leinwand->y() + zustand.leinwand->height() + 15;
-    zustand.knopf_bild_speichern = knopf("knopf_bild_speichern", "Komplettes Bild speichern ...", 10, oben);
+    zustand.knopf_bild_speichern->move(10, oben);
+    zustand.knopf_auswahl_speichern->move(320, oben);
+    zustand.knopf_beenden->move(breite - 290, oben);
+}
+
+void knopfzeile_anlegen() {
+    zustand.knopf_bild_speichern = knopf("knopf_bild_speichern", "Komplettes Bild speichern ...", 10);
     zustand.knopf_bild_speichern->setEnabled(false);
-    zustand.knopf_auswahl_speichern = knopf("knopf_auswahl_speichern", "Auswahl speichern ...", 320, oben);
+    zustand.knopf_auswahl_speichern = knopf("knopf_auswahl_speichern", "Auswahl speichern ...", 320);
     zustand.knopf_auswahl_speichern->setEnabled(false);
-    zustand.knopf_beenden = knopf("knopf_beenden", "Programm beenden", breite - 290, oben);
+    zustand.knopf_beenden = knopf("knopf_beenden", "Programm beenden", 0);
+}
+
+// Once a window manager's frame has changed the client size at start: the controls follow it once.
+void nach_rahmen_anordnen() {
+    panel_einpassen();
+    leinwand_und_knopfzeile_anordnen();
 }
 
 } // namespace
@@ -141,13 +154,10 @@ void knopfzeile_anlegen() {
 void hauptfenster_aufbauen() {
     fenster_anlegen();
     panel_anlegen();
-    const int breite = zustand.hauptpanel->width();
-    const int hoehe = zustand.hauptpanel->height();
 
     auto* leinwand = new Leinwand(zustand.hauptpanel);
     leinwand->setObjectName(QStringLiteral("leinwand"));
     leinwand->setAccessibleName(QStringLiteral("Leinwand"));
-    leinwand->setGeometry(20, 40, breite - 40, hoehe - 135);
     zustand.leinwand = leinwand;
 
     QFont fett = QApplication::font("QMessageBox");
@@ -157,6 +167,8 @@ void hauptfenster_aufbauen() {
 
     werkzeugzeile_anlegen();
     knopfzeile_anlegen();
+    leinwand_und_knopfzeile_anordnen();
+    zustand.hauptfenster->aussen_rahmen().nach_korrektur(nach_rahmen_anordnen);
 
     auto* status = new QLabel(zustand.hauptpanel);
     status->setObjectName(QStringLiteral("statuszeile"));

@@ -8,22 +8,18 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QVariant>
 
 namespace {
 
-// What a window's frame takes of its outer size (both sides together).
-Groesse rahmen_von(const QWidget* fenster) {
-    return {fenster->frameGeometry().width() - fenster->width(),
-            fenster->frameGeometry().height() - fenster->height()};
-}
+// Names of the properties that hold a gadget's distance to the panel's bottom and right edge.
+constexpr const char* abstand_unten = "abstand_unten";
+constexpr const char* abstand_rechts = "abstand_rechts";
 
-// What the dialog's frame will take: its own where the platform knows it before the window is shown, else
-// as much as the main window's frame, made by the same window manager (nothing without one).
-Groesse rahmen(DialogFenster* fenster) {
-    fenster->winId();
-    const Groesse eigener = rahmen_von(fenster);
-    if (eigener.breite > 0 || eigener.hoehe > 0 || !zustand.hauptfenster) return eigener;
-    return rahmen_von(zustand.hauptfenster);
+// Until the window manager has framed the dialog, its frame is taken to be like the main window's,
+// made by the same window manager (none without one).
+QMargins vermuteter_rahmen() {
+    return zustand.hauptfenster ? rahmen_von(zustand.hauptfenster) : QMargins();
 }
 
 // The rectangle that the dialog is centred over: the main window's frame, or the screen without one.
@@ -31,6 +27,20 @@ QRect eltern_rechteck() {
     const QWidget* haupt = zustand.hauptfenster;
     if (haupt) return haupt->frameGeometry();
     return {0, 0, bildschirm_breite(), bildschirm_hoehe()};
+}
+
+// After the frame changed the client size: the panel fills the client area again, and the gadgets placed
+// from its bottom or right edge keep their distance to it.
+void panel_nachfuehren(DialogFenster* fenster, QWidget* panel) {
+    panel->setGeometry(0, 0, fenster->width(), fenster->height());
+    for (QWidget* gadget : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant unten = gadget->property(abstand_unten);
+        const QVariant rechts = gadget->property(abstand_rechts);
+        if (!unten.isValid() && !rechts.isValid()) continue;
+        const int x = rechts.isValid() ? panel->width() - rechts.toInt() : gadget->x();
+        const int y = unten.isValid() ? panel->height() - unten.toInt() : gadget->y();
+        gadget->move(x, y);
+    }
 }
 
 } // namespace
@@ -41,12 +51,11 @@ DialogFenster* dialog_fenster_anlegen(const QString& name, const QString& titel,
     fenster->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     fenster->setWindowTitle(titel);
-    const Groesse innen = innen_groesse(aussen, rahmen(fenster));
-    fenster->setFixedSize(innen.breite, innen.hoehe);
     const QRect eltern = eltern_rechteck();
     const Lage lage = zentriert(eltern.x(), eltern.y(), {eltern.width(), eltern.height()}, aussen);
-    // the position of a window is that of its frame
-    fenster->move(lage.links, lage.oben);
+    // the position and size are those of the outer frame
+    fenster->aussen_rahmen().setzen(QRect(lage.links, lage.oben, aussen.breite, aussen.hoehe),
+                                    vermuteter_rahmen());
     return fenster;
 }
 
@@ -54,7 +63,18 @@ QWidget* dialog_panel_anlegen(DialogFenster* fenster) {
     auto* panel = new QWidget(fenster);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setGeometry(0, 0, fenster->width(), fenster->height());
+    fenster->aussen_rahmen().nach_korrektur([fenster, panel] { panel_nachfuehren(fenster, panel); });
     return panel;
+}
+
+void am_unteren_rand_halten(std::initializer_list<QWidget*> gadgets) {
+    for (QWidget* gadget : gadgets)
+        gadget->setProperty(abstand_unten, gadget->parentWidget()->height() - gadget->y());
+}
+
+void an_der_unteren_rechten_ecke_halten(QWidget* gadget) {
+    am_unteren_rand_halten({gadget});
+    gadget->setProperty(abstand_rechts, gadget->parentWidget()->width() - gadget->x());
 }
 
 QLabel* dialog_label(QWidget* panel, const QString& name, const QString& text, int links, int oben,
@@ -86,7 +106,9 @@ QPushButton* dialog_knopf(QWidget* panel, const QString& name, const QString& te
 }
 
 void nach_oben_schieben(DialogFenster* fenster) {
-    fenster->move(fenster->pos().x(), 0);
+    QRect aussen = fenster->aussen_rahmen().aussen();
+    aussen.moveTop(0);
+    fenster->aussen_rahmen().setzen(aussen, vermuteter_rahmen());
 }
 
 void dialog_zeigen(DialogFenster* fenster) {

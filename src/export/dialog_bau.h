@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <initializer_list>
 
 class DialogFenster;
 class QFont;
@@ -14,11 +15,18 @@ class QPushButton;
 class QWidget;
 
 // A fixed-size dialog window of outer size aussen with title, system menu and close box, child of the
-// main window and centred over it; hidden until the caller shows it.
+// main window and centred over it; hidden until the caller shows it. Size and place are those of the outer
+// frame: once a window manager's frame is known, the client size and place follow it.
 DialogFenster* dialog_fenster_anlegen(const QString& name, const QString& titel, Groesse aussen);
 
-// The window's client area as a plain panel at (0, 0); the dialog's gadgets are its children.
+// The window's client area as a plain panel at (0, 0); the dialog's gadgets are its children. It follows
+// the client area when the frame changes it.
 QWidget* dialog_panel_anlegen(DialogFenster* fenster);
+
+// Gadgets placed from the panel's bottom edge: they keep their distance to it when the client size changes.
+void am_unteren_rand_halten(std::initializer_list<QWidget*> gadgets);
+// A gadget placed from the panel's bottom and right edge: it keeps its distance to both.
+void an_der_unteren_rechten_ecke_halten(QWidget* gadget);
 
 // A plain-text label at (links, oben) of breite x hoehe.
 QLabel* dialog_label(QWidget* panel, const QString& name, const QString& text, int links, int oben,
@@ -31,7 +39,7 @@ void label_farbe_setzen(QLabel* label, const QColor& farbe);
 QPushButton* dialog_knopf(QWidget* panel, const QString& name, const QString& text, int links, int oben,
                           int breite, int hoehe);
 
-// Moves the window to the top edge of the screen, its left edge unchanged.
+// Moves the window's outer frame to the top edge of the screen, its left edge unchanged.
 void nach_oben_schieben(DialogFenster* fenster);
 
 // Shows the window above the main window.

@@ -62,6 +62,8 @@ void fuss_anlegen(ErfragenDialog& d, QWidget* panel, const QString& vorgabe, con
     d.knopf_abbrechen = dialog_knopf(panel, QStringLiteral("knopf_abbrechen"), QStringLiteral("Abbrechen"),
                                      w - 160, h - 35, 150, 30);
     d.fenster->abbrechen_knopf_setzen(d.knopf_abbrechen);
+    am_unteren_rand_halten({label, d.feld_name, d.knopf_ok});
+    an_der_unteren_rechten_ecke_halten(d.knopf_abbrechen);
 }
 
 ErfragenDialog dialog_bauen(const Pixmap& bild, const QString& frage, int ausschnitt, const QString& vorgabe,

@@ -86,6 +86,8 @@ void fuss_anlegen(KlaerenDialog& d, QWidget* panel, const QString& zielname) {
     d.knopf_abbrechen = dialog_knopf(panel, QStringLiteral("knopf_abbrechen"), QStringLiteral("Abbrechen"),
                                      w - 135, h - 45, 120, 30);
     d.fenster->abbrechen_knopf_setzen(d.knopf_abbrechen);
+    am_unteren_rand_halten({d.feld_name, d.knopf_anderer_name});
+    an_der_unteren_rechten_ecke_halten(d.knopf_abbrechen);
 }
 
 KlaerenDialog dialog_bauen(const QString& zielname, const Pixmap& alt_bild, const Pixmap& bild,

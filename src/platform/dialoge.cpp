@@ -19,8 +19,9 @@ class QtDialoge final : public SystemDialoge {
         QMessageBox box(ernst ? QMessageBox::Warning : QMessageBox::Information, titel, text,
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setWindowModality(Qt::ApplicationModal);
+        // after the modality: the message box re-parents itself there and drops every earlier window flag
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
         if (fokus) fokus->setFocus();
     }

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -27,7 +28,68 @@ void schliessen_melden(QObject* fenster) {
 
 } // namespace
 
-HauptFenster::HauptFenster() {
+AussenRahmen::AussenRahmen(QWidget* fenster, bool feste_groesse)
+    : QObject(fenster), fenster_(fenster), feste_groesse_(feste_groesse) {}
+
+void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
+    aussen_ = aussen;
+    // the native window, so that a frame the platform knows before showing is used at once
+    fenster_->winId();
+    const QMargins bekannt = fenster_->windowHandle()->frameMargins();
+    rahmen_ = bekannt.isNull() ? vermutet : bekannt;
+    if (!beobachtet_) {
+        fenster_->windowHandle()->installEventFilter(this);
+        beobachtet_ = true;
+    }
+    anwenden();
+}
+
+void AussenRahmen::nach_korrektur(std::function<void()> anordnen) {
+    anordnen_ = std::move(anordnen);
+}
+
+bool AussenRahmen::eventFilter(QObject* objekt, QEvent* ereignis) {
+    const QEvent::Type art = ereignis->type();
+    if (objekt == fenster_->windowHandle() && !pruefung_angefordert_ &&
+        (art == QEvent::Move || art == QEvent::Resize || art == QEvent::Expose)) {
+        // after Qt has taken the new geometry in: the check runs once this event is through
+        pruefung_angefordert_ = true;
+        QMetaObject::invokeMethod(this, &AussenRahmen::pruefen, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void AussenRahmen::pruefen() {
+    pruefung_angefordert_ = false;
+    if (fenster_->windowHandle()) rahmen_melden(fenster_->windowHandle()->frameMargins());
+}
+
+void AussenRahmen::rahmen_melden(const QMargins& echt) {
+    if (fenster_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    if (echt.isNull() || echt == rahmen_) return;
+    rahmen_ = echt;
+    anwenden();
+    if (anordnen_) anordnen_();
+}
+
+void AussenRahmen::anwenden() {
+    const QRect innen = aussen_.marginsRemoved(rahmen_);
+    if (feste_groesse_) fenster_->setFixedSize(innen.size());
+    // a client rectangle: the window manager keeps the client there and puts its frame around it
+    fenster_->setGeometry(innen);
+    // the widget hands on only what changed against its own geometry, so a size alone would go out with
+    // the native window's position, which may still be one reported before the window manager moved it
+    if (fenster_->isVisible() && fenster_->windowHandle()) fenster_->windowHandle()->setGeometry(innen);
+}
+
+QMargins rahmen_von(const QWidget* fenster) {
+    const QRect innen = fenster->geometry();
+    const QRect aussen = fenster->frameGeometry();
+    return {innen.left() - aussen.left(), innen.top() - aussen.top(), aussen.right() - innen.right(),
+            aussen.bottom() - innen.bottom()};
+}
+
+HauptFenster::HauptFenster() : rahmen_(new AussenRahmen(this, false)) {
     setAcceptDrops(true);
 }
 
@@ -57,7 +119,7 @@ void HauptFenster::dropEvent(QDropEvent* ereignis) {
     ereignis->acceptProposedAction();
 }
 
-DialogFenster::DialogFenster(QWidget* eltern) : QDialog(eltern) {}
+DialogFenster::DialogFenster(QWidget* eltern) : QDialog(eltern), rahmen_(new AussenRahmen(this, true)) {}
 
 void DialogFenster::abbrechen_knopf_setzen(QAbstractButton* knopf) {
     abbrechen_ = knopf;
