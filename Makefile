@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 ARGS       ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test deps build build-asan unit-test asan-test format-check bench install screenshots fuzz clean
+.PHONY: run test deps build build-asan unit-test asan-test format-check bench install package screenshots fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -30,14 +30,15 @@ build-asan: deps $(BUILD_ASAN)/CMakeCache.txt
 format-check: deps
 	@scripts/format-check
 
+# each suite ends with a line of its own: "Normaler Build: 180 Tests bestanden"
 unit-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Normaler Build" --output-on-failure -j $(JOBS)
 
 asan-test: build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  $(CURDIR)/scripts/ctest-zusammenfassen "Sanitizer-Build" --output-on-failure -j $(JOBS)
 
 test: format-check unit-test asan-test
 
@@ -50,6 +51,10 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# the Debian package, into $(BUILD)/kadrino_VERSION_ARCH.deb
+package: build
+	cmake --build $(BUILD) --target package
 
 screenshots: build
 	scripts/screenshots $(BUILD)/kadrino docs

@@ -952,6 +952,74 @@ def szenario_dateigrenze(sitzung, ordner):
     beenden_mit_strg_f4(p)
 
 
+def schirm_in_ruhe(sitzung):
+    """The whole screen once painting has ended: two looks a moment apart agree."""
+    bilder = [b""]
+
+    def ruhig():
+        bilder.append(bildschirm_ausschnitt(sitzung, 0, 0, 1920, 1080))
+        return bilder[-1] == bilder[-2]
+
+    warten_bis(ruhig, "Bildschirm in Ruhe", intervall=0.2)
+    return bilder[-1]
+
+
+def abweichung(a, b, breite=1920):
+    """The bounding box (x0, y0, x1, y1) of the pixels where two RGB screens differ, or None."""
+    punkte = [i // 3 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3]]
+    if not punkte:
+        return None
+    xs, ys = [i % breite for i in punkte], [i // breite for i in punkte]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def szenario_qt_optionen(sitzung, _fotos):
+    """Qt's own options change nothing; the program's own options still count."""
+    eigene = ("breite=800", "proportion=16:9")
+    p = starten(sitzung, *eigene)
+    gleich_bis(lambda: p.feldtext("Max-Breite:"), "800", "Max-Breite ohne Qt-Optionen")
+    vorher = schirm_in_ruhe(sitzung)
+    beenden_mit_strg_f4(p)
+
+    p = starten(sitzung, "-reverse", "-style=windows", "-qwindowgeometry", "640x480+100+100", *eigene)
+    pruefe_gleich(p.ausdehnung(p.hauptfenster()), (0, 0, 1920, 1080), "Hauptfenster trotz -qwindowgeometry")
+    pruefe_gleich((p.feldtext("Max-Breite:"), p.element(p.hauptfenster(), "combo box").name), ("800", "16:9"),
+                  "die eigenen Optionen neben denen von Qt")
+    menues = [p.ausdehnung(p.element(p.hauptfenster(), "menu item", m))[0] for m in ("Datei", "Hilfe")]
+    pruefe(menues[0] < menues[1], f"Menüleiste von rechts nach links (-reverse): x {menues}")
+    nachher = [b""]
+
+    def wie_vorher():
+        nachher[0] = schirm_in_ruhe(sitzung)
+        return nachher[0] == vorher
+
+    try:
+        warten_bis(wie_vorher, "Bildschirm wie ohne Qt-Optionen")
+    except Fehlschlag:
+        raise Fehlschlag(f"Bildschirm anders als ohne Qt-Optionen, im Bereich {abweichung(vorher, nachher[0])}") \
+            from None
+    beenden_mit_strg_f4(p)
+
+
+def szenario_kennung(sitzung, _fotos):
+    """The window's class is the application id that names the desktop entry, so a dock finds its icon."""
+    daten = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+    eintraege = sorted(n for n in os.listdir(daten) if n.endswith(".desktop"))
+    pruefe_gleich(len(eintraege), 1, f"Desktop-Einträge in data/: {eintraege}")
+    kennung = eintraege[0][:-len(".desktop")]
+    with open(os.path.join(daten, eintraege[0]), encoding="utf-8") as datei:
+        felder = dict(z.rstrip("\n").split("=", 1) for z in datei if "=" in z)
+    pruefe_gleich((felder.get("StartupWMClass"), felder.get("Icon")), (kennung, kennung),
+                  "StartupWMClass und Icon des Desktop-Eintrags")
+
+    p = starten(sitzung)
+    ergebnis = subprocess.run(["xprop", "-id", p.x_fenster(), "WM_CLASS"], env=sitzung.env,
+                              capture_output=True, text=True, check=True, timeout=30)
+    klasse = ergebnis.stdout.strip().split(" = ", 1)[-1].split(", ")
+    pruefe_gleich(klasse, ['"kadrino"', f'"{kennung}"'], "WM_CLASS des Hauptfensters (Instanz, Klasse)")
+    beenden_mit_strg_f4(p)
+
+
 SZENARIEN = {
     "start": szenario_start,
     "beenden": szenario_beenden,
@@ -964,6 +1032,8 @@ SZENARIEN = {
     "dateigrenze": szenario_dateigrenze,
     "fenstermanager_start": szenario_fenstermanager_start,
     "fenstermanager_speichern": szenario_fenstermanager_speichern,
+    "qt_optionen": szenario_qt_optionen,
+    "kennung": szenario_kennung,
 }
 
 

@@ -17,10 +17,15 @@ int main(int argc, char** argv) {
     // first of all, so that saved pictures land beside the program
     arbeitsverzeichnis_setzen(arbeitsverzeichnis_waehlen(programm_verzeichnis()));
 
-    QApplication anwendung(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("kadrino"));
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("kadrino"), QIcon(QStringLiteral(":/kadrino/kadrino.svg"))));
+    // Qt gets the program's name only: its own options (-reverse, -style, ...) must not change the window
+    int qt_argc = 1;
+    QApplication anwendung(qt_argc, argv);
+    // the window class becomes the id, so that a dock finds the desktop entry and its icon
+    QCoreApplication::setApplicationName(anwendungs_kennung());
+    QGuiApplication::setDesktopFileName(anwendungs_kennung());
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(
+        anwendungs_kennung(),
+        QIcon(QStringLiteral(":/kadrino/") + anwendungs_kennung() + QStringLiteral(".svg"))));
     QTranslator qt_deutsch;
     if (qt_deutsch.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

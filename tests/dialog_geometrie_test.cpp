@@ -30,6 +30,11 @@ struct ErfragenFall {
     bool nach_oben;
 };
 
+// The case's name stands in the test's name, instead of a dump of its bytes.
+void PrintTo(const ErfragenFall& f, std::ostream* aus) {
+    *aus << f.name;
+}
+
 class ErfragenGeometrie : public ::testing::TestWithParam<ErfragenFall> {};
 
 TEST_P(ErfragenGeometrie, FensterUndVorschau) {
@@ -81,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
             "breit", 2000, 300, {}, {1920, 475}, {1890, 283}, "0.944999993", "1.00000000", true, false},
         // equal reductions: the height branch, and 2100 x 0.9f truncates to 1889
         ErfragenFall{
-            "gleich", 2100, 1000, {}, {1920, 1020}, {1889, 900}, "0.899999976", "0.899999976", true, true}),
-    [](const auto& fall) { return std::string(fall.param.name); });
+            "gleich", 2100, 1000, {}, {1920, 1020}, {1889, 900}, "0.899999976", "0.899999976", true, true}));
 
 TEST(Skalierung, FaktorNachArtDerSpeicherung) {
     struct Fall {
@@ -156,6 +160,10 @@ struct KlaerenFall {
     Groesse vorschau_neu;
     bool nach_oben;
 };
+
+void PrintTo(const KlaerenFall& f, std::ostream* aus) {
+    *aus << f.name;
+}
 
 class KlaerenGeometrie : public ::testing::TestWithParam<KlaerenFall> {};
 
@@ -298,8 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                     600,
                     {600, 450},
                     {516, 860},
-                    true}),
-    [](const auto& fall) { return std::string(fall.param.name); });
+                    true}));
 
 TEST(KlaerenName, OhneEndung) {
     const std::pair<const char*, const char*> faelle[] = {

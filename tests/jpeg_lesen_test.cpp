@@ -61,6 +61,11 @@ struct Fall {
     int b, h, k;
 };
 
+// The case's name stands in the test's name, instead of a dump of its bytes.
+void PrintTo(const Fall& f, std::ostream* aus) {
+    *aus << f.name;
+}
+
 class JpegLesenFarben : public ::testing::TestWithParam<Fall> {};
 
 TEST_P(JpegLesenFarben, GibtDieKanaeleUndPixelDerDatei) {
@@ -80,8 +85,7 @@ TEST_P(JpegLesenFarben, GibtDieKanaeleUndPixelDerDatei) {
 INSTANTIATE_TEST_SUITE_P(Faelle, JpegLesenFarben,
                          ::testing::Values(Fall{"grau", 64, 48, 1}, Fall{"rgb", 64, 48, 3},
                                            Fall{"grau_krumm", 37, 53, 1}, Fall{"rgb_krumm", 101, 33, 3},
-                                           Fall{"rgb_pixel", 1, 1, 3}, Fall{"rgb_schmal", 1, 70, 3}),
-                         [](const ::testing::TestParamInfo<Fall>& p) { return std::string(p.param.name); });
+                                           Fall{"rgb_pixel", 1, 1, 3}, Fall{"rgb_schmal", 1, 70, 3}));
 
 TEST(JpegLesen, ProgressivGibtDieselbenPixelWieBaseline) {
     const std::vector<std::uint8_t> pixel = verlauf(120, 90, 3);

@@ -83,6 +83,11 @@ struct Groessen {
     int b0, h0, b, h;
 };
 
+// Readable in the test's name: 13x1_nach_40x2.
+void PrintTo(const Groessen& g, std::ostream* aus) {
+    *aus << g.b0 << 'x' << g.h0 << "_nach_" << g.b << 'x' << g.h;
+}
+
 class SkalierenReferenz : public ::testing::TestWithParam<Groessen> {};
 
 TEST_P(SkalierenReferenz, GleichtDerReferenzBeiGrauUndRgb) {

@@ -9,12 +9,29 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+QString anwendungs_kennung() {
+    return QStringLiteral(KADRINO_KENNUNG);
+}
+
+bool installiert(const QString& programm_dir) {
+    const QString eintrag = programm_dir + QStringLiteral("/../share/applications/") + anwendungs_kennung() +
+                            QStringLiteral(".desktop");
+    return QFileInfo(eintrag).isFile();
+}
+
+QString ablage_waehlen(const Ablagelage& lage) {
+    // an installed program's directory is shared by all users, even where one of them may write
+    if (!lage.installiert && lage.beschreibbar) return lage.programm_dir;
+    return lage.bilderordner.isEmpty() ? lage.heimordner : lage.bilderordner;
+}
+
 QString arbeitsverzeichnis_waehlen(const QString& programm_dir) {
     const QFileInfo info(programm_dir);
-    if (info.isDir() && info.isWritable()) return programm_dir;
-    QString bilder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (bilder.isEmpty() || !QDir().mkpath(bilder)) bilder = QDir::homePath();
-    return bilder;
+    const QString ziel = ablage_waehlen(
+        {programm_dir, installiert(programm_dir), info.isDir() && info.isWritable(),
+         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath()});
+    if (ziel == programm_dir || QDir().mkpath(ziel)) return ziel;
+    return QDir::homePath();
 }
 
 void programm_aufbauen(const QStringList& argumente) {

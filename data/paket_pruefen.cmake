@@ -1,0 +1,127 @@
+# Builds the Debian package of the build tree BAUVERZEICHNIS into ZIEL with CPACK and inspects it with
+# DPKG_DEB: name, version and architecture, the Depends, exactly the expected files owned by root, a
+# stripped binary, the data files as in QUELLE, and lintian's verdict where LINTIAN is installed.
+
+file(REMOVE_RECURSE ${ZIEL})
+set(fehler)
+
+function(ausfuehren ausgabe)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE ergebnis OUTPUT_VARIABLE text ERROR_VARIABLE text)
+  if(NOT ergebnis EQUAL 0)
+    message(FATAL_ERROR "gescheitert (${ergebnis}): ${ARGN}\n${text}")
+  endif()
+  set(${ausgabe} "${text}" PARENT_SCOPE)
+endfunction()
+
+ausfuehren(_ ${CPACK} -G DEB --config ${BAUVERZEICHNIS}/CPackConfig.cmake -B ${ZIEL})
+ausfuehren(architektur ${DPKG} --print-architecture)
+string(STRIP "${architektur}" architektur)
+set(paket ${ZIEL}/kadrino_${VERSION}_${architektur}.deb)
+if(NOT EXISTS ${paket})
+  file(GLOB gebaut ${ZIEL}/*.deb)
+  message(FATAL_ERROR "kein ${paket}, gebaut: ${gebaut}")
+endif()
+
+# control fields
+foreach(paar "Package|kadrino" "Version|${VERSION}" "Architecture|${architektur}" "Section|graphics")
+  string(REPLACE "|" ";" paar "${paar}")
+  list(GET paar 0 feld)
+  list(GET paar 1 erwartet)
+  ausfuehren(wert ${DPKG_DEB} -f ${paket} ${feld})
+  string(STRIP "${wert}" wert)
+  if(NOT wert STREQUAL erwartet)
+    list(APPEND fehler "${feld}: \"${wert}\" statt \"${erwartet}\"")
+  endif()
+endforeach()
+
+# Depends: the linked libraries as dpkg-shlibdeps names them, and what is loaded at run time
+ausfuehren(abhaengig ${DPKG_DEB} -f ${paket} Depends)
+string(STRIP "${abhaengig}" abhaengig)
+foreach(noetig libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libfreetype6
+               libfontconfig1 fonts-liberation libqt6svg6)
+  if(NOT abhaengig MATCHES "(^|, )${noetig}( \\(>= [^)]+\\))?(,|$)")
+    list(APPEND fehler "Depends ohne ${noetig}: ${abhaengig}")
+  endif()
+endforeach()
+if(abhaengig MATCHES "(gtest|benchmark|-dev)")
+  list(APPEND fehler "Depends mit Werkzeugen des Baus: ${abhaengig}")
+endif()
+
+# exactly these files, all owned by root
+ausfuehren(inhalt ${DPKG_DEB} --contents ${paket})
+string(REGEX REPLACE "\n$" "" inhalt "${inhalt}")
+string(REPLACE "\n" ";" zeilen "${inhalt}")
+set(dateien)
+foreach(zeile IN LISTS zeilen)
+  if(NOT zeile MATCHES "^[-d][rwx-]+ root/root ")
+    list(APPEND fehler "nicht root gehörend oder kein Verzeichnis/Datei: ${zeile}")
+  endif()
+  if(zeile MATCHES "^-.* \\./(.*)$")
+    list(APPEND dateien ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+set(erwartet usr/bin/kadrino usr/share/applications/${KENNUNG}.desktop
+             usr/share/icons/hicolor/scalable/apps/${KENNUNG}.svg usr/share/metainfo/${KENNUNG}.metainfo.xml
+             usr/share/man/man1/kadrino.1.gz usr/share/doc/kadrino/copyright usr/share/doc/kadrino/changelog.gz)
+list(SORT dateien)
+list(SORT erwartet)
+if(NOT dateien STREQUAL erwartet)
+  list(JOIN dateien "\n    " ist)
+  list(JOIN erwartet "\n    " soll)
+  list(APPEND fehler "Dateien im Paket:\n    ${ist}\n  erwartet:\n    ${soll}")
+endif()
+
+# the unpacked files: binary stripped, data files as in the sources, compressed ones readable
+set(ausgepackt ${ZIEL}/ausgepackt)
+ausfuehren(_ ${DPKG_DEB} -x ${paket} ${ausgepackt})
+ausfuehren(art ${FILE} -b ${ausgepackt}/usr/bin/kadrino)
+if(NOT art MATCHES "^ELF .*, stripped")
+  list(APPEND fehler "usr/bin/kadrino nicht gestrippt: ${art}")
+endif()
+foreach(paar "${KENNUNG}.desktop|usr/share/applications/${KENNUNG}.desktop"
+             "${KENNUNG}.metainfo.xml|usr/share/metainfo/${KENNUNG}.metainfo.xml"
+             "copyright|usr/share/doc/kadrino/copyright")
+  string(REPLACE "|" ";" paar "${paar}")
+  list(GET paar 0 quelle)
+  list(GET paar 1 ziel)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${QUELLE}/${quelle} ${ausgepackt}/${ziel}
+                  RESULT_VARIABLE verschieden)
+  if(NOT verschieden EQUAL 0)
+    list(APPEND fehler "${ziel} weicht von data/${quelle} ab")
+  endif()
+endforeach()
+foreach(paar "kadrino.1|usr/share/man/man1/kadrino.1.gz" "changelog|usr/share/doc/kadrino/changelog.gz")
+  string(REPLACE "|" ";" paar "${paar}")
+  list(GET paar 0 quelle)
+  list(GET paar 1 ziel)
+  ausfuehren(entpackt gzip -dc ${ausgepackt}/${ziel})
+  file(READ ${QUELLE}/${quelle} original)
+  if(NOT entpackt STREQUAL original)
+    list(APPEND fehler "${ziel} entpackt ist nicht data/${quelle}")
+  endif()
+endforeach()
+file(READ ${QUELLE}/copyright lizenz)
+if(NOT lizenz MATCHES "\nLicense: LicenseRef-proprietary\n")
+  list(APPEND fehler "copyright nennt nicht LicenseRef-proprietary")
+endif()
+# the changelog's newest entry names the version being packaged
+file(STRINGS ${QUELLE}/changelog kopf LIMIT_COUNT 1)
+if(NOT kopf MATCHES "^kadrino \\(${VERSION}\\) ")
+  list(APPEND fehler "changelog beginnt nicht mit Version ${VERSION}: ${kopf}")
+endif()
+
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${paket} RESULT_VARIABLE ergebnis
+                  OUTPUT_VARIABLE befund ERROR_VARIABLE befund)
+  if(NOT ergebnis EQUAL 0)
+    list(APPEND fehler "lintian:\n${befund}")
+  endif()
+else()
+  message(STATUS "lintian ist nicht installiert: das Paket wurde nicht von lintian geprüft")
+endif()
+
+if(fehler)
+  list(JOIN fehler "\n  " text)
+  message(FATAL_ERROR "Debian-Paket ${paket}:\n  ${text}")
+endif()
+file(REMOVE_RECURSE ${ZIEL})
