@@ -4,6 +4,8 @@
 //   kadrino_bench einlesen FOTO          one intake (decode and display copy), headless
 //   kadrino_bench export FOTO X Y B H MAXB MAXH ZIEL   one intake, then one save of a rectangle
 //   kadrino_bench erzeugen ZIEL B H [progressiv]        a photo-like JPEG to measure with
+//   kadrino_bench seiten MIB             writing fresh pixmap memory once, then again (the cost of first
+//   touch)
 
 #include "export/export_kern.h"
 #include "export/jpeg_schreiben.h"
@@ -503,6 +505,24 @@ int export_befehl(char** argumente) {
     return jpeg_datei_schreiben(QFile::decodeName(argumente[7]), e.bild.sicht()) ? 0 : 1;
 }
 
+// What the first write into fresh memory costs against a second write into the same pages: the part of an
+// intake that no decoder can avoid, since the photo has to be held.
+int seiten_befehl(const char* mib_text) {
+    int mib = 0;
+    if (!zahl(mib_text, mib) || mib <= 0 || mib > 65536) return 2;
+    pixmap_vorrat_freigeben();
+    const auto a = Uhr::now();
+    std::optional<Pixmap> bild = pixmap_anlegen(1 << 20, mib, 1);
+    if (!bild) return 1;
+    std::memset(bild->zeile(0), 1, static_cast<std::size_t>(mib) << 20);
+    const auto b = Uhr::now();
+    std::memset(bild->zeile(0), 2, static_cast<std::size_t>(mib) << 20);
+    const auto c = Uhr::now();
+    std::printf("%d MiB: erstes Schreiben %.1f ms, zweites %.1f ms\n", mib, millisekunden(a, b),
+                millisekunden(b, c));
+    return 0;
+}
+
 int erzeugen_befehl(int argc, char** argv) {
     int b = 0, h = 0;
     if (!zahl(argv[3], b) || !zahl(argv[4], h) || b <= 0 || h <= 0 || b > 65500 || h > 65500) return 2;
@@ -518,7 +538,8 @@ int main(int argc, char** argv) {
     if (befehl == "einlesen" && argc == 3) return einlesen_befehl(argv[2]);
     if (befehl == "export" && argc == 10) return export_befehl(argv + 2);
     if (befehl == "erzeugen" && (argc == 5 || argc == 6)) return erzeugen_befehl(argc, argv);
+    if (befehl == "seiten" && argc == 3) return seiten_befehl(argv[2]);
     std::fprintf(stderr, "Aufruf: kadrino_bench [einlesen FOTO | export FOTO X Y B H MAXB MAXH ZIEL |"
-                         " erzeugen ZIEL B H [progressiv]]\n");
+                         " erzeugen ZIEL B H [progressiv] | seiten MIB]\n");
     return 2;
 }
