@@ -30,6 +30,7 @@
 #include <jpeglib.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -257,6 +258,8 @@ std::string eigenes_programm() {
 struct Prozesslauf {
     bool gut = false;
     double ms = 0;
+    // user and system time of the process, all its threads
+    double cpu_ms = 0;
     long spitze_kib = -1;
 };
 
@@ -278,8 +281,13 @@ Prozesslauf starten(const std::vector<std::string>& befehl, const QString& ausga
     posix_spawn_file_actions_destroy(&umleitung);
     if (fehler != 0) return lauf;
     int status = 0;
-    if (waitpid(kind, &status, 0) != kind) return lauf;
+    rusage verbrauch{};
+    if (wait4(kind, &status, 0, &verbrauch) != kind) return lauf;
     lauf.ms = millisekunden(a, Uhr::now());
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    lauf.cpu_ms = ms(verbrauch.ru_utime) + ms(verbrauch.ru_stime);
     lauf.gut = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     QFile f(ausgabe);
     if (f.open(QIODevice::ReadOnly)) {
@@ -301,6 +309,8 @@ Prozesslauf selbst_starten(const std::vector<std::string>& argumente, const QStr
 struct Vergleich {
     double eigen = 0, djpeg = 0, faktor = 0, faktor_min = 0, faktor_max = 0;
     double eigen_min = 0, eigen_max = 0;
+    // the same for the processor time the processes took, less sensitive to other load on the machine
+    double cpu_faktor = 0, cpu_min = 0, cpu_max = 0;
     bool gut = true;
 };
 
@@ -314,7 +324,7 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
     for (const char* t : {"djpeg", "-outfile", "/dev/null"})
         b.push_back(t);
     b.push_back(foto);
-    std::vector<double> ta, tb, faktoren;
+    std::vector<double> ta, tb, faktoren, cpu;
     Vergleich v;
     for (int i = 0; i < laeufe; ++i) {
         const Prozesslauf la = starten(a, ausgabe);
@@ -323,6 +333,7 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
         ta.push_back(la.ms);
         tb.push_back(lb.ms);
         faktoren.push_back(la.ms / lb.ms);
+        cpu.push_back(la.cpu_ms / lb.cpu_ms);
     }
     v.eigen = median(ta);
     v.djpeg = median(tb);
@@ -331,13 +342,16 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
     v.faktor_max = *std::max_element(faktoren.begin(), faktoren.end());
     v.eigen_min = *std::min_element(ta.begin(), ta.end());
     v.eigen_max = *std::max_element(ta.begin(), ta.end());
+    v.cpu_faktor = median(cpu);
+    v.cpu_min = *std::min_element(cpu.begin(), cpu.end());
+    v.cpu_max = *std::max_element(cpu.begin(), cpu.end());
     return v;
 }
 
 void vergleich_drucken(const std::string& messung, const Vergleich& v, const char* ziel) {
-    std::printf("%-44s %7.1f (%5.1f-%5.1f) %7.1f %6.2f (%4.2f-%4.2f)  Ziel <= %s%s\n", messung.c_str(),
-                v.eigen, v.eigen_min, v.eigen_max, v.djpeg, v.faktor, v.faktor_min, v.faktor_max, ziel,
-                v.gut ? "" : "  (Lauf gescheitert)");
+    std::printf("%-40s %7.1f (%6.1f-%6.1f) %7.1f %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f) %s%s\n",
+                messung.c_str(), v.eigen, v.eigen_min, v.eigen_max, v.djpeg, v.faktor, v.faktor_min,
+                v.faktor_max, v.cpu_faktor, v.cpu_min, v.cpu_max, ziel, v.gut ? "" : "  (Lauf gescheitert)");
 }
 
 struct Testfoto {
@@ -444,7 +458,8 @@ int alles_messen() {
     const QString ziel = ordner.filePath(QStringLiteral("export.jpg"));
     std::printf(
         "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max)\n");
-    std::printf("%-44s %21s %7s %19s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor");
+    std::printf("%-40s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
+                "CPU-Faktor", "Ziel");
     const std::string f24 = pfade[1].toStdString();
     const std::string f100 = pfade[3].toStdString();
     vergleich_drucken("einlesen 24 MP", gegen_djpeg(11, {"einlesen", f24}, f24, false, protokoll), "1.10");
@@ -453,7 +468,7 @@ int alles_messen() {
     vergleich_drucken("einlesen 100 MP", gegen_djpeg(5, {"einlesen", f100}, f100, false, protokoll), "1.08");
     const std::vector<std::string> ganz_speichern = {
         "export", f24, "0", "0", "6000", "4000", "100000", "100000", ziel.toStdString()};
-    vergleich_drucken("export ganzes 24 MP (einlesen, q95, schreiben)",
+    vergleich_drucken("export ganzes 24 MP (q95, mit Schreiben)",
                       gegen_djpeg(7, ganz_speichern, f24, false, protokoll), "2.30");
 
     std::printf("\n%-18s %9s %9s %8s\n", "Spitzenspeicher", "MiB", "Soll MiB", "Faktor");
