@@ -4,6 +4,8 @@
 //   kadrino_bench einlesen FOTO          one intake (decode and display copy), headless
 //   kadrino_bench export FOTO X Y B H MAXB MAXH ZIEL   one intake, then one save of a rectangle
 //   kadrino_bench erzeugen ZIEL B H [progressiv]        a photo-like JPEG to measure with
+//   kadrino_bench seiten MIB             writing fresh pixmap memory once, then again (the cost of first
+//   touch)
 
 #include "export/export_kern.h"
 #include "export/jpeg_schreiben.h"
@@ -28,6 +30,7 @@
 #include <jpeglib.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -255,6 +258,8 @@ std::string eigenes_programm() {
 struct Prozesslauf {
     bool gut = false;
     double ms = 0;
+    // user and system time of the process, all its threads
+    double cpu_ms = 0;
     long spitze_kib = -1;
 };
 
@@ -276,8 +281,13 @@ Prozesslauf starten(const std::vector<std::string>& befehl, const QString& ausga
     posix_spawn_file_actions_destroy(&umleitung);
     if (fehler != 0) return lauf;
     int status = 0;
-    if (waitpid(kind, &status, 0) != kind) return lauf;
+    rusage verbrauch{};
+    if (wait4(kind, &status, 0, &verbrauch) != kind) return lauf;
     lauf.ms = millisekunden(a, Uhr::now());
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    lauf.cpu_ms = ms(verbrauch.ru_utime) + ms(verbrauch.ru_stime);
     lauf.gut = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     QFile f(ausgabe);
     if (f.open(QIODevice::ReadOnly)) {
@@ -299,6 +309,8 @@ Prozesslauf selbst_starten(const std::vector<std::string>& argumente, const QStr
 struct Vergleich {
     double eigen = 0, djpeg = 0, faktor = 0, faktor_min = 0, faktor_max = 0;
     double eigen_min = 0, eigen_max = 0;
+    // the same for the processor time the processes took, less sensitive to other load on the machine
+    double cpu_faktor = 0, cpu_min = 0, cpu_max = 0;
     bool gut = true;
 };
 
@@ -312,7 +324,7 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
     for (const char* t : {"djpeg", "-outfile", "/dev/null"})
         b.push_back(t);
     b.push_back(foto);
-    std::vector<double> ta, tb, faktoren;
+    std::vector<double> ta, tb, faktoren, cpu;
     Vergleich v;
     for (int i = 0; i < laeufe; ++i) {
         const Prozesslauf la = starten(a, ausgabe);
@@ -321,6 +333,7 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
         ta.push_back(la.ms);
         tb.push_back(lb.ms);
         faktoren.push_back(la.ms / lb.ms);
+        cpu.push_back(la.cpu_ms / lb.cpu_ms);
     }
     v.eigen = median(ta);
     v.djpeg = median(tb);
@@ -329,13 +342,16 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
     v.faktor_max = *std::max_element(faktoren.begin(), faktoren.end());
     v.eigen_min = *std::min_element(ta.begin(), ta.end());
     v.eigen_max = *std::max_element(ta.begin(), ta.end());
+    v.cpu_faktor = median(cpu);
+    v.cpu_min = *std::min_element(cpu.begin(), cpu.end());
+    v.cpu_max = *std::max_element(cpu.begin(), cpu.end());
     return v;
 }
 
 void vergleich_drucken(const std::string& messung, const Vergleich& v, const char* ziel) {
-    std::printf("%-44s %7.1f (%5.1f-%5.1f) %7.1f %6.2f (%4.2f-%4.2f)  Ziel <= %s%s\n", messung.c_str(),
-                v.eigen, v.eigen_min, v.eigen_max, v.djpeg, v.faktor, v.faktor_min, v.faktor_max, ziel,
-                v.gut ? "" : "  (Lauf gescheitert)");
+    std::printf("%-40s %7.1f (%6.1f-%6.1f) %7.1f %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f) %s%s\n",
+                messung.c_str(), v.eigen, v.eigen_min, v.eigen_max, v.djpeg, v.faktor, v.faktor_min,
+                v.faktor_max, v.cpu_faktor, v.cpu_min, v.cpu_max, ziel, v.gut ? "" : "  (Lauf gescheitert)");
 }
 
 struct Testfoto {
@@ -442,7 +458,8 @@ int alles_messen() {
     const QString ziel = ordner.filePath(QStringLiteral("export.jpg"));
     std::printf(
         "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max)\n");
-    std::printf("%-44s %21s %7s %19s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor");
+    std::printf("%-40s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
+                "CPU-Faktor", "Ziel");
     const std::string f24 = pfade[1].toStdString();
     const std::string f100 = pfade[3].toStdString();
     vergleich_drucken("einlesen 24 MP", gegen_djpeg(11, {"einlesen", f24}, f24, false, protokoll), "1.10");
@@ -451,7 +468,7 @@ int alles_messen() {
     vergleich_drucken("einlesen 100 MP", gegen_djpeg(5, {"einlesen", f100}, f100, false, protokoll), "1.08");
     const std::vector<std::string> ganz_speichern = {
         "export", f24, "0", "0", "6000", "4000", "100000", "100000", ziel.toStdString()};
-    vergleich_drucken("export ganzes 24 MP (einlesen, q95, schreiben)",
+    vergleich_drucken("export ganzes 24 MP (q95, mit Schreiben)",
                       gegen_djpeg(7, ganz_speichern, f24, false, protokoll), "2.30");
 
     std::printf("\n%-18s %9s %9s %8s\n", "Spitzenspeicher", "MiB", "Soll MiB", "Faktor");
@@ -503,6 +520,24 @@ int export_befehl(char** argumente) {
     return jpeg_datei_schreiben(QFile::decodeName(argumente[7]), e.bild.sicht()) ? 0 : 1;
 }
 
+// What the first write into fresh memory costs against a second write into the same pages: the part of an
+// intake that no decoder can avoid, since the photo has to be held.
+int seiten_befehl(const char* mib_text) {
+    int mib = 0;
+    if (!zahl(mib_text, mib) || mib <= 0 || mib > 65536) return 2;
+    pixmap_vorrat_freigeben();
+    const auto a = Uhr::now();
+    std::optional<Pixmap> bild = pixmap_anlegen(1 << 20, mib, 1);
+    if (!bild) return 1;
+    std::memset(bild->zeile(0), 1, static_cast<std::size_t>(mib) << 20);
+    const auto b = Uhr::now();
+    std::memset(bild->zeile(0), 2, static_cast<std::size_t>(mib) << 20);
+    const auto c = Uhr::now();
+    std::printf("%d MiB: erstes Schreiben %.1f ms, zweites %.1f ms\n", mib, millisekunden(a, b),
+                millisekunden(b, c));
+    return 0;
+}
+
 int erzeugen_befehl(int argc, char** argv) {
     int b = 0, h = 0;
     if (!zahl(argv[3], b) || !zahl(argv[4], h) || b <= 0 || h <= 0 || b > 65500 || h > 65500) return 2;
@@ -518,7 +553,8 @@ int main(int argc, char** argv) {
     if (befehl == "einlesen" && argc == 3) return einlesen_befehl(argv[2]);
     if (befehl == "export" && argc == 10) return export_befehl(argv + 2);
     if (befehl == "erzeugen" && (argc == 5 || argc == 6)) return erzeugen_befehl(argc, argv);
+    if (befehl == "seiten" && argc == 3) return seiten_befehl(argv[2]);
     std::fprintf(stderr, "Aufruf: kadrino_bench [einlesen FOTO | export FOTO X Y B H MAXB MAXH ZIEL |"
-                         " erzeugen ZIEL B H [progressiv]]\n");
+                         " erzeugen ZIEL B H [progressiv] | seiten MIB]\n");
     return 2;
 }

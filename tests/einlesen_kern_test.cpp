@@ -31,28 +31,17 @@ QByteArray foto(const KernFall& f) {
                                    f.progressiv);
 }
 
-class EinleseKern : public ::testing::TestWithParam<KernFall> {};
-
-TEST_P(EinleseKern, AnzeigeGleichtDerSkalierungDesFotos) {
-    const KernFall f = GetParam();
-    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", foto(f)));
-    const EinleseErgebnis e =
-        foto_einlesen("foto.jpg", f.cw, f.ch, std::numeric_limits<std::uint64_t>::max());
-    ASSERT_FALSE(e.fehler);
-    Pixmap allein;
-    ASSERT_EQ(jpeg_lesen("foto.jpg", allein), LeseErgebnis::Gelesen);
-    ASSERT_EQ(e.bild.foto.breite, f.b);
-    ASSERT_EQ(e.bild.foto.hoehe, f.h);
-    ASSERT_EQ(e.bild.foto.kanaele, f.k);
-    for (int y = 0; y < f.h; ++y)
-        ASSERT_EQ(std::memcmp(e.bild.foto.zeile(y), allein.zeile(y), static_cast<std::size_t>(f.b * f.k)), 0)
-            << "photo row " << y;
-
-    const AnzeigeMasse m = anzeige_masse(f.b, f.h, f.cw, f.ch);
+// The photo equals the plain decode, and the display copy the resize of it, row by row.
+void pruefen(const EinleseErgebnis& e, const Pixmap& allein, const QImage& referenz, const AnzeigeMasse& m) {
+    ASSERT_EQ(e.bild.foto.breite, allein.breite);
+    ASSERT_EQ(e.bild.foto.hoehe, allein.hoehe);
+    ASSERT_EQ(e.bild.foto.kanaele, allein.kanaele);
+    const auto bytes = static_cast<std::size_t>(allein.breite * allein.kanaele);
+    for (int y = 0; y < allein.hoehe; ++y)
+        ASSERT_EQ(std::memcmp(e.bild.foto.zeile(y), allein.zeile(y), bytes), 0) << "photo row " << y;
     EXPECT_EQ(e.bild.masse.faktor, m.faktor);
     ASSERT_EQ(e.bild.masse.breite, m.breite);
     ASSERT_EQ(e.bild.masse.hoehe, m.hoehe);
-    const QImage referenz = bilinear_skalieren_anzeige(allein.sicht(), m.breite, m.hoehe);
     ASSERT_EQ(e.bild.anzeige.isNull(), referenz.isNull());
     ASSERT_EQ(e.bild.anzeige.size(), referenz.size());
     for (int y = 0; y < referenz.height(); ++y)
@@ -60,6 +49,25 @@ TEST_P(EinleseKern, AnzeigeGleichtDerSkalierungDesFotos) {
                               static_cast<std::size_t>(referenz.width()) * 4),
                   0)
             << "display row " << y;
+}
+
+class EinleseKern : public ::testing::TestWithParam<KernFall> {};
+
+TEST_P(EinleseKern, AnzeigeGleichtDerSkalierungDesFotos) {
+    const KernFall f = GetParam();
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", foto(f)));
+    Pixmap allein;
+    ASSERT_EQ(jpeg_lesen("foto.jpg", allein), LeseErgebnis::Gelesen);
+    const AnzeigeMasse m = anzeige_masse(f.b, f.h, f.cw, f.ch);
+    const QImage referenz = bilinear_skalieren_anzeige(allein.sicht(), m.breite, m.hoehe);
+    // on a thread following the decoder, and between the decoder's rows
+    for (const bool nebenher : {true, false}) {
+        SCOPED_TRACE(nebenher);
+        const EinleseErgebnis e =
+            foto_einlesen("foto.jpg", f.cw, f.ch, std::numeric_limits<std::uint64_t>::max(), nebenher);
+        ASSERT_FALSE(e.fehler);
+        pruefen(e, allein, referenz, m);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, EinleseKern,

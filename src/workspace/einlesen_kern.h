@@ -45,5 +45,9 @@ std::optional<std::uint64_t> einlese_bedarf(int w, int h, int kanaele, int anzei
 
 // Decodes the JPEG at pfad and makes its display copy for a canvas of cw x ch while the rows arrive. The
 // photo and its copy together may take at most grenze bytes, checked from the header before any pixel memory
-// is taken. Touches no control and no global state.
+// is taken. Touches no control and no global state; any helper thread ends before it returns.
 EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze);
+
+// The same with the display copy made on a second thread following the decoder (nebenher) or between the
+// decoder's rows on the calling thread; the first form chooses by the cores the process may use.
+EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher);
