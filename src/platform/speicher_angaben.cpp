@@ -144,9 +144,9 @@ std::vector<Speichergruppe> speichergruppen(std::string_view cgroup, std::string
         const std::string_view optionen = trenner + 3 < f.size() ? f[trenner + 3] : std::string_view();
         const bool ist_v2 = art == "cgroup2";
         const bool ist_v1 = art == "cgroup" && enthaelt_eintrag(optionen, "memory");
-        if ((ist_v2 && (!pfad_v2 || v2_gefunden)) || (ist_v1 && (!pfad_v1 || v1_gefunden)) ||
-            (!ist_v1 && !ist_v2))
-            continue;
+        // the first mount of each hierarchy that shows the process's group is enough
+        const bool gesucht = ist_v2 ? pfad_v2 && !v2_gefunden : ist_v1 && pfad_v1 && !v1_gefunden;
+        if (!gesucht) continue;
         const std::string einhaengung = entschluesselt(f[4]);
         const std::optional<std::string> verzeichnis =
             unter_einhaengung(ist_v2 ? *pfad_v2 : *pfad_v1, entschluesselt(f[3]), einhaengung);
