@@ -21,13 +21,14 @@ constexpr int leinwand_hoehe = 945;
 // The one place where the intake is called: decode, then the display copy.
 const char* einlesen_laufen(const QString& pfad) {
     Pixmap foto;
-    const LeseErgebnis ergebnis = jpeg_lesen(pfad, foto, fuzz_speichergrenze);
+    const std::uint64_t grenze = fuzz_speichergrenze();
+    const LeseErgebnis ergebnis = jpeg_lesen(pfad, foto, grenze);
     if (ergebnis != LeseErgebnis::Gelesen) return foto.leer() ? nullptr : "Weigerung mit Foto";
     if (foto.breite <= 0 || foto.hoehe <= 0 || (foto.kanaele != 1 && foto.kanaele != 3))
         return "Foto ohne gültige Maße";
     const auto bytes =
         static_cast<std::uint64_t>(foto.zeilenabstand) * static_cast<std::uint64_t>(foto.hoehe);
-    if (bytes > fuzz_speichergrenze) return "Foto über der Speichergrenze";
+    if (bytes > grenze) return "Foto über der Speichergrenze";
     const AnzeigeMasse masse = anzeige_masse(foto.breite, foto.hoehe, leinwand_breite, leinwand_hoehe);
     if (masse.breite > leinwand_breite || masse.hoehe > leinwand_hoehe)
         return "Anzeige größer als die Leinwand";
@@ -104,6 +105,11 @@ const char* feld_pruefen(const QString& t, int laenge) {
 }
 
 } // namespace
+
+std::uint64_t fuzz_speichergrenze() {
+    const int mb = qEnvironmentVariableIntValue("KADRINO_FUZZ_GRENZE_MB");
+    return static_cast<std::uint64_t>(mb > 0 ? mb : 1024) << 20;
+}
 
 const char* einlesen_pruefen(const QString& pfad) {
     return einlesen_laufen(pfad);

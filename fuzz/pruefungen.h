@@ -5,8 +5,9 @@
 #include <QString>
 #include <cstdint>
 
-// The memory a photo may take while fuzzing the intake: a machine with a small session.
-constexpr std::uint64_t fuzz_speichergrenze = std::uint64_t{1} << 30;
+// The memory a photo may take while fuzzing the intake: 1 GiB, a machine with a small session, unless
+// KADRINO_FUZZ_GRENZE_MB says otherwise (a small bound turns huge headers into quick refusals).
+std::uint64_t fuzz_speichergrenze();
 
 // Takes the file at pfad in as the program does (decode under the bound, then the display copy for a
 // canvas of a 1920 x 1080 screen); returns what went wrong, or nullptr when the photo or the refusal is
