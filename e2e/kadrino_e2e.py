@@ -691,6 +691,7 @@ def szenario_namenskonflikt(sitzung, ordner):
         pruefe(datei.read() == ersetzt, "urlaub_bild.jpg nach einem Abbruch verändert")
     beenden_mit_strg_f4(p)
 
+
 # ---- under a window manager: outer frames and message boxes ----
 
 HAUPTFENSTER_MUSTER = "^Kadrino(: .*)?$"
@@ -705,11 +706,6 @@ def rahmen_abwarten(p, muster, erwartet, was):
     kennung = int(p.x_fenster(muster))
     pruefe(xfenster.rahmen(env, kennung) != kennung, f"{was}: der Fenstermanager hat keinen Rahmen gezogen")
     return xfenster.geometrie(env, kennung)
-
-
-def kanten_abwarten(p, lesen, erwartet, was):
-    """Waits until the edges read by lesen() (screen pixels) are those expected."""
-    gleich_bis(lesen, erwartet, f"Lage der Bedienelemente {was}")
 
 
 def hauptfenster_pruefen(p):
@@ -727,8 +723,8 @@ def hauptfenster_pruefen(p):
         return lx, lb, ly + lh, sx, sy, by, bx + bb
 
     unten, rechts = cy + ch, cx + cb
-    kanten_abwarten(p, kanten, (cx + 20, cb - 40, unten - 95, cx + 10, unten - 80, unten - 80, rechts - 10),
-                    "im Hauptfenster")
+    gleich_bis(kanten, (cx + 20, cb - 40, unten - 95, cx + 10, unten - 80, unten - 80, rechts - 10),
+               "Lage der Bedienelemente im Hauptfenster")
     _, ly, _, _ = p.ausdehnung(p.leinwand())
     pruefe(ly - 40 > cy, "keine Menüleiste über der Leinwand")
 
@@ -786,7 +782,7 @@ def szenario_fenstermanager_speichern(sitzung, ordner):
             return ox, oy, ay, ax + ab, fy
 
         unten = cy + ch
-        kanten_abwarten(p, kanten, (cx + 10, unten - 35, unten - 35, cx + cb - 10, unten - 80), was)
+        gleich_bis(kanten, (cx + 10, unten - 35, unten - 35, cx + cb - 10, unten - 80), f"Lage der Gadgets {was}")
         _, vy, _, vh = p.ausdehnung(p.element(dialog, "filler", "Vorschau"))
         pruefe(vy + vh <= unten - 80, f"{was}: die Vorschau reicht in die Zeile des Namens")
 
@@ -811,8 +807,8 @@ def szenario_fenstermanager_speichern(sitzung, ordner):
         return fx, fy, nx, ny, ay, ax + ab
 
     unten = cy + ch
-    kanten_abwarten(p, konflikt_kanten, (cx + 10, unten - 45, cx + 220, unten - 45, unten - 45, cx + cb - 15),
-                    "des Konfliktdialogs")
+    gleich_bis(konflikt_kanten, (cx + 10, unten - 45, cx + 220, unten - 45, unten - 45, cx + cb - 15),
+               "Lage der Gadgets des Konfliktdialogs")
     p.knopf_druecken("Abbrechen", konflikt)
     p.verschwunden(konflikt)
     gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach \"Abbrechen\"")
@@ -824,6 +820,8 @@ def szenario_fenstermanager_speichern(sitzung, ordner):
     pruefe(abmessung[1] + 175 > 1020, f"Testaufbau: {abmessung} ist nicht hoch genug")
     p.knopf_druecken("Auswahl speichern ...")
     dialog = p.fenster(FRAGE_AUSSCHNITT + "*", "dialog")
+    # only the height is reduced: the first factor in the title is 1
+    pruefe(dialog.name.startswith(FRAGE_AUSSCHNITT + " 1.00000000 0."), f"Titel des hohen Namensdialogs: {dialog.name!r}")
     breite = max(abmessung[0] + 40, 500)
     namensdialog_pruefen(dialog, "^" + FRAGE_AUSSCHNITT[:-1], ((1920 - breite) // 2, 0, breite, 1020),
                          "des hohen Namensdialogs")
