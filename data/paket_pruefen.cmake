@@ -110,7 +110,7 @@ if(NOT kopf MATCHES "^kadrino \\(${VERSION}\\) ")
   list(APPEND fehler "changelog beginnt nicht mit Version ${VERSION}: ${kopf}")
 endif()
 
-if(LINTIAN)
+if(LINTIAN AND EXISTS "${LINTIAN}")
   execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${paket} RESULT_VARIABLE ergebnis
                   OUTPUT_VARIABLE befund ERROR_VARIABLE befund)
   if(NOT ergebnis EQUAL 0)

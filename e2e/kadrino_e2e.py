@@ -971,11 +971,23 @@ def abweichung(a, b, breite=1920):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+def aufforderung_abwarten(sitzung, p):
+    """Waits until the empty canvas shows its prompt: black text on white from (50, 50)."""
+    lx, ly, _, _ = p.ausdehnung(p.leinwand())
+
+    def dunkle_pixel():
+        streifen = bildschirm_ausschnitt(sitzung, lx, ly + 50, 1000, 40)
+        return sum(1 for i in range(0, len(streifen), 3) if max(streifen[i:i + 3]) < 80)
+
+    warten_bis(lambda: dunkle_pixel() > 500, "Aufforderung auf der leeren Leinwand")
+
+
 def szenario_qt_optionen(sitzung, _fotos):
     """Qt's own options change nothing; the program's own options still count."""
     eigene = ("breite=800", "proportion=16:9")
     p = starten(sitzung, *eigene)
     gleich_bis(lambda: p.feldtext("Max-Breite:"), "800", "Max-Breite ohne Qt-Optionen")
+    aufforderung_abwarten(sitzung, p)
     vorher = schirm_in_ruhe(sitzung)
     beenden_mit_strg_f4(p)
 

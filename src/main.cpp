@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
     dateigroessen_signal_ignorieren();
-    // first of all, so that saved pictures land beside the program
+    // first of all: where saved pictures land (beside the program in a build tree, else the pictures folder)
     arbeitsverzeichnis_setzen(arbeitsverzeichnis_waehlen(programm_verzeichnis()));
 
     // Qt gets the program's name only: its own options (-reverse, -style, ...) must not change the window
