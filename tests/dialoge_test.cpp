@@ -1,6 +1,7 @@
 // The file-open dialog lists files ending in jpg in any letter case, and nothing else; the message box
 // is modal and stays above every other window.
 
+#include "nahtstellen.h"
 #include "platform/dialoge.h"
 
 #include <QAbstractButton>
@@ -88,7 +89,7 @@ TEST(Meldung, ModalUndUeberAllenFenstern) {
         bool ernst;
         QMessageBox::Icon symbol;
     } faelle[] = {{false, QMessageBox::Information}, {true, QMessageBox::Warning}};
-    system_dialoge_setzen(nullptr);
+    nahtstellen.dialoge = nullptr;
     for (const auto& fall : faelle) {
         const GezeigteMeldung m = zeigen(fall.ernst);
         ASSERT_TRUE(m.gesehen) << fall.ernst;
