@@ -19,6 +19,11 @@ struct KernFall {
     int cw, ch;
 };
 
+// The case's name in test listings, instead of a dump of its bytes.
+void PrintTo(const KernFall& f, std::ostream* aus) {
+    *aus << f.name;
+}
+
 // Texture in every channel, so a row taken from the wrong source row shows.
 QByteArray foto(const KernFall& f) {
     std::vector<std::uint8_t> pixel(static_cast<std::size_t>(f.b * f.h * f.k));
@@ -76,10 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Faelle, EinleseKern,
                                            KernFall{"krumm", 1001, 777, 3, false, 333, 250},
                                            KernFall{"progressiv", 640, 480, 3, true, 300, 200},
                                            KernFall{"passt", 200, 100, 3, false, 1880, 900},
-                                           KernFall{"strich", 1, 3000, 1, false, 1880, 900}),
-                         [](const ::testing::TestParamInfo<KernFall>& p) {
-                             return std::string(p.param.name);
-                         });
+                                           KernFall{"strich", 1, 3000, 1, false, 1880, 900}));
 
 TEST(EinleseKernFehler, KeinJpegOderZuGross) {
     ASSERT_TRUE(jpeg_hilfen::datei_schreiben("text.jpg", "kein Bild"));
