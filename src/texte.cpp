@@ -81,8 +81,7 @@ QString klein_schreiben(const QString& text) {
             zeichen = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        // the simple mapping: one character for one, so "İ" becomes "i", not "i" and a dot above
-        // Qt leaves "İ" as it is, for its full mapping has two characters; its simple mapping is "i"
+        // one character for one: Qt leaves "İ" as it is, for its full mapping adds a dot above to the "i"
         if (zeichen == U'\u0130')
             zeichen = U'i';
         else if (QChar::category(zeichen) == QChar::Letter_Uppercase)
