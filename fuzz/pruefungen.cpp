@@ -4,9 +4,7 @@
 #include "export/dialog_geometrie.h"
 #include "export/speichern.h"
 #include "texte.h"
-#include "workspace/einlesen.h"
-#include "workspace/jpeg_lesen.h"
-#include "workspace/skalieren.h"
+#include "workspace/einlesen_kern.h"
 
 #include <QImage>
 #include <QStringList>
@@ -18,22 +16,22 @@ namespace {
 constexpr int leinwand_breite = 1880;
 constexpr int leinwand_hoehe = 945;
 
-// The one place where the intake is called: decode, then the display copy.
+// The one place where the intake is called: the program's own core, display copy included.
 const char* einlesen_laufen(const QString& pfad) {
-    Pixmap foto;
     const std::uint64_t grenze = fuzz_speichergrenze();
-    const LeseErgebnis ergebnis = jpeg_lesen(pfad, foto, grenze);
-    if (ergebnis != LeseErgebnis::Gelesen) return foto.leer() ? nullptr : "Weigerung mit Foto";
+    const EinleseErgebnis ergebnis = foto_einlesen(pfad, leinwand_breite, leinwand_hoehe, grenze);
+    const Pixmap& foto = ergebnis.bild.foto;
+    if (ergebnis.fehler) return foto.leer() ? nullptr : "Weigerung mit Foto";
     if (foto.breite <= 0 || foto.hoehe <= 0 || (foto.kanaele != 1 && foto.kanaele != 3))
         return "Foto ohne gültige Maße";
-    const auto bytes =
-        static_cast<std::uint64_t>(foto.zeilenabstand) * static_cast<std::uint64_t>(foto.hoehe);
-    if (bytes > grenze) return "Foto über der Speichergrenze";
-    const AnzeigeMasse masse = anzeige_masse(foto.breite, foto.hoehe, leinwand_breite, leinwand_hoehe);
+    const AnzeigeMasse& masse = ergebnis.bild.masse;
+    const std::optional<std::uint64_t> bedarf =
+        einlese_bedarf(foto.breite, foto.hoehe, foto.kanaele, masse.breite, masse.hoehe);
+    if (!bedarf || *bedarf > grenze) return "Foto über der Speichergrenze";
     if (masse.breite > leinwand_breite || masse.hoehe > leinwand_hoehe)
         return "Anzeige größer als die Leinwand";
-    const QImage anzeige = bilinear_skalieren_anzeige(foto.sicht(), masse.breite, masse.hoehe);
-    if (masse.breite > 0 && masse.hoehe > 0 && anzeige.size() != QSize(masse.breite, masse.hoehe))
+    if (masse.breite > 0 && masse.hoehe > 0 &&
+        ergebnis.bild.anzeige.size() != QSize(masse.breite, masse.hoehe))
         return "Anzeige mit falscher Größe";
     return nullptr;
 }
