@@ -60,4 +60,4 @@ screenshots: build
 	scripts/screenshots $(BUILD)/kadrino docs
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz
