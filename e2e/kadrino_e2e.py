@@ -1023,10 +1023,8 @@ def szenario_kennung(sitzung, _fotos):
                   "StartupWMClass und Icon des Desktop-Eintrags")
 
     p = starten(sitzung)
-    ergebnis = subprocess.run(["xprop", "-id", p.x_fenster(), "WM_CLASS"], env=sitzung.env,
-                              capture_output=True, text=True, check=True, timeout=30)
-    klasse = ergebnis.stdout.strip().split(" = ", 1)[-1].split(", ")
-    pruefe_gleich(klasse, ['"kadrino"', f'"{kennung}"'], "WM_CLASS des Hauptfensters (Instanz, Klasse)")
+    pruefe_gleich(xfenster.fensterklasse(sitzung.env, p.x_fenster()), ["kadrino", kennung],
+                  "WM_CLASS des Hauptfensters (Instanz, Klasse)")
     beenden_mit_strg_f4(p)
 
 

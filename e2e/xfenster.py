@@ -226,6 +226,12 @@ def fensterzustand(env, fenster):
     return [w.strip() for w in werte.split(",") if w.strip()]
 
 
+def fensterklasse(env, fenster):
+    """A window's WM_CLASS as (instance, class) ('WM_CLASS(STRING) = "a", "b"')."""
+    _, _, werte = _xprop(env, "-id", str(fenster), "WM_CLASS").partition("=")
+    return [w.strip().strip('"') for w in werte.split(",")]
+
+
 def stapelfolge(env):
     """The window manager's client windows from bottom to top
     ("_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x...")."""

@@ -58,29 +58,37 @@ QString steuerzeichen_abschneiden(const QString& text) {
     return text.mid(anfang, ende - anfang);
 }
 
+namespace {
+
+// The UTF-16 units of the character that starts at i: 2 for a surrogate pair, else 1 (a lone surrogate
+// counts as a character of its own).
+qsizetype einheiten_ab(const QString& text, qsizetype i) {
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+} // namespace
+
 qsizetype zeichen_zahl(const QString& text) {
     qsizetype zahl = 0;
-    for (qsizetype i = 0; i < text.size(); ++i, ++zahl)
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    for (qsizetype i = 0; i < text.size(); i += einheiten_ab(text, i))
+        ++zahl;
     return zahl;
 }
 
 QString zeichen_kuerzen(const QString& text, qsizetype anzahl) {
     qsizetype i = 0;
-    for (qsizetype zahl = 0; zahl < anzahl && i < text.size(); ++zahl, ++i)
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    for (qsizetype zahl = 0; zahl < anzahl && i < text.size(); ++zahl)
+        i += einheiten_ab(text, i);
     return text.left(i);
 }
 
 QString klein_schreiben(const QString& text) {
     QString ergebnis;
     ergebnis.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t zeichen = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            zeichen = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype laenge = einheiten_ab(text, i);
+        char32_t zeichen = laenge == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        i += laenge;
         // one character for one: Qt leaves "İ" as it is, for its full mapping adds a dot above to the "i"
         if (zeichen == U'\u0130')
             zeichen = U'i';
