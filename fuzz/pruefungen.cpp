@@ -36,6 +36,36 @@ const char* einlesen_laufen(const QString& pfad) {
     return nullptr;
 }
 
+// A fingerprint of an intake's result: the refusal, the photo's size and bytes, the display copy's bytes;
+// two results are compared by it, so only one of them is held at a time.
+std::uint64_t fingerabdruck(const EinleseErgebnis& e) {
+    std::uint64_t h = e.fehler ? 1 + static_cast<std::uint64_t>(*e.fehler) : 0;
+    auto mischen = [&h](const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 0x100000001B3ULL;
+    };
+    const Pixmap& f = e.bild.foto;
+    const int masse[3] = {f.breite, f.hoehe, f.kanaele};
+    mischen(reinterpret_cast<const std::uint8_t*>(masse), sizeof masse);
+    for (int y = 0; !f.leer() && y < f.hoehe; ++y)
+        mischen(f.zeile(y), static_cast<std::size_t>(f.breite * f.kanaele));
+    for (int y = 0; y < e.bild.anzeige.height(); ++y)
+        mischen(e.bild.anzeige.constScanLine(y), static_cast<std::size_t>(e.bild.anzeige.width()) * 4);
+    return h;
+}
+
+// The intake in bands gives one decoder's result, refusal, photo and display copy alike.
+const char* baender_vergleichen(const QString& pfad) {
+    const std::uint64_t grenze = fuzz_speichergrenze();
+    const std::uint64_t allein =
+        fingerabdruck(foto_einlesen(pfad, leinwand_breite, leinwand_hoehe, grenze, EinleseWeise{1, false}));
+    for (const int baender : {2, 3})
+        if (fingerabdruck(foto_einlesen(pfad, leinwand_breite, leinwand_hoehe, grenze,
+                                        EinleseWeise{baender, false})) != allein)
+            return "Bänder weichen von einem Dekoder ab";
+    return nullptr;
+}
+
 bool gueltig(const QString& text) {
     return QStringView(text).isValidUtf16();
 }
@@ -110,7 +140,8 @@ std::uint64_t fuzz_speichergrenze() {
 }
 
 const char* einlesen_pruefen(const QString& pfad) {
-    return einlesen_laufen(pfad);
+    if (const char* fehler = einlesen_laufen(pfad)) return fehler;
+    return baender_vergleichen(pfad);
 }
 
 const char* texte_pruefen(const QByteArray& bytes) {

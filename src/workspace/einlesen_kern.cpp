@@ -1,8 +1,11 @@
 #include "workspace/einlesen_kern.h"
 
+#include "workspace/band_dekodieren.h"
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
 
+#include <QFile>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -97,8 +100,8 @@ class Begleiter {
     std::thread faden_;
 };
 
-// The photo's pixmap and, following the decoder row by row, its display copy.
-class EinleseZiel final : public JpegZiel {
+// The photo's pixmap and, following the decoder row by row or each band on its thread, its display copy.
+class EinleseZiel final : public BandZiel {
   public:
     EinleseZiel(int cw, int ch, std::uint64_t grenze, bool nebenher)
         : cw_(cw), ch_(ch), grenze_(grenze), nebenher_(nebenher) {}
@@ -115,6 +118,8 @@ class EinleseZiel final : public JpegZiel {
             foto.reset();
             return nullptr;
         }
+        // bands write in several places at once, each touching its own pages
+        if (baender_) return foto->speicher.get();
         vorbelegung_.emplace(*foto);
         if (mit_kopie && nebenher_) {
             begleiter_.emplace(nachlauf_);
@@ -130,6 +135,37 @@ class EinleseZiel final : public JpegZiel {
             nachlauf_.quellzeilen(n);
     }
 
+    void bandzeilen(int anfang, int bis, int& gemacht) override {
+        if (gemacht < 0) gemacht = nachlauf_.zielzeilen(anfang, anfang).first;
+        const int ende = nachlauf_.zielzeilen(anfang, bis).second;
+        nachlauf_.zeilen_machen(gemacht, ende);
+        if (ende > gemacht) gemacht = ende;
+    }
+
+    // Decoding in bands from now on, until zuruecksetzen.
+    void baender_an() { baender_ = true; }
+
+    // All bands are in: the display rows that straddle a border between bands (the bands made the rest).
+    void baender_fertig(const std::vector<int>& grenzen, int zielhoehe) {
+        int gemacht = 0;
+        for (std::size_t k = 0; k + 1 < grenzen.size(); ++k) {
+            const auto [von, bis] = nachlauf_.zielzeilen(grenzen[k], grenzen[k + 1]);
+            nachlauf_.zeilen_machen(gemacht, von);
+            gemacht = std::max(gemacht, bis);
+        }
+        nachlauf_.zeilen_machen(gemacht, zielhoehe);
+        nachlauf_.alle_gemacht();
+    }
+
+    // Back to before anlegen, for one decoder after the bands failed: the photo's memory is given back
+    // first, so the bound holds.
+    void zuruecksetzen() {
+        begleiter_.reset();
+        vorbelegung_.reset();
+        foto.reset();
+        baender_ = false;
+    }
+
     QImage anzeige() {
         if (begleiter_) begleiter_->beenden();
         return nachlauf_.ergebnis();
@@ -142,6 +178,7 @@ class EinleseZiel final : public JpegZiel {
     int cw_, ch_;
     std::uint64_t grenze_;
     bool nebenher_;
+    bool baender_ = false;
     AnzeigeNachlauf nachlauf_;
     std::optional<Vorbelegung> vorbelegung_;
     // declared last, so it is joined first, before the copy it writes is gone
@@ -150,14 +187,53 @@ class EinleseZiel final : public JpegZiel {
 
 } // namespace
 
+namespace {
+
+// Files above this size are read from disk by one decoder, never held in memory whole.
+constexpr qint64 hoechstens_im_speicher = qint64{256} << 20;
+
+// The file's bytes, for the band decode; false when it is not a plain readable file of a sane size.
+bool datei_laden(const QString& pfad, std::vector<std::uint8_t>& inhalt) {
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly) || datei.isSequential()) return false;
+    const qint64 groesse = datei.size();
+    if (groesse <= 0 || groesse > hoechstens_im_speicher) return false;
+    inhalt.resize(static_cast<std::size_t>(groesse));
+    return datei.read(reinterpret_cast<char*>(inhalt.data()), groesse) == groesse;
+}
+
+// Decodes in bands where the file allows, else (or after a band failed) with one decoder from memory.
+LeseErgebnis in_baendern(const std::vector<std::uint8_t>& inhalt, int baender, EinleseZiel& ziel) {
+    ziel.baender_an();
+    std::vector<int> grenzen;
+    if (baender_dekodieren(inhalt.data(), inhalt.size(), baender, ziel, grenzen)) {
+        ziel.baender_fertig(grenzen, ziel.masse.hoehe);
+        return LeseErgebnis::Gelesen;
+    }
+    ziel.zuruecksetzen();
+    return jpeg_dekodieren(inhalt.data(), inhalt.size(), ziel);
+}
+
+} // namespace
+
 EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze) {
-    return foto_einlesen(pfad, cw, ch, grenze, rechenkerne() > 1);
+    const int kerne = rechenkerne();
+    return foto_einlesen(pfad, cw, ch, grenze, EinleseWeise{kerne, kerne > 1});
 }
 
 EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher) {
+    return foto_einlesen(pfad, cw, ch, grenze, EinleseWeise{1, nebenher});
+}
+
+EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, EinleseWeise weise) {
     EinleseErgebnis e;
-    EinleseZiel ziel(cw, ch, grenze, nebenher);
-    switch (jpeg_dekodieren(pfad, ziel)) {
+    EinleseZiel ziel(cw, ch, grenze, weise.nebenher);
+    std::vector<std::uint8_t> inhalt;
+    const LeseErgebnis gelesen = weise.baender > 1 && datei_laden(pfad, inhalt)
+                                     ? in_baendern(inhalt, weise.baender, ziel)
+                                     : jpeg_dekodieren(pfad, ziel);
+    inhalt = std::vector<std::uint8_t>();
+    switch (gelesen) {
     case LeseErgebnis::Gelesen:
         break;
     case LeseErgebnis::KeinJpeg:

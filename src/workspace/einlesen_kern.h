@@ -51,3 +51,14 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
 // The same with the display copy made on a second thread following the decoder (nebenher) or between the
 // decoder's rows on the calling thread; the first form chooses by the cores the process may use.
 EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher);
+
+// How an intake decodes: in up to baender bands on as many threads (each band's display rows made on its
+// thread), or with one decoder (baender 1) and its display copy as nebenher says. A file that is not for
+// bands, or a band that fails, goes to one decoder; the result is the same either way.
+struct EinleseWeise {
+    int baender = 1;
+    bool nebenher = false;
+};
+
+// The same, decoding as weise says; the first form uses every core the process may use.
+EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, EinleseWeise weise);

@@ -6,7 +6,9 @@ namespace {
     std::longjmp(reinterpret_cast<Fehlerfalle*>(info->err)->sprung, 1);
 }
 
-void meldung_ausgeben(j_common_ptr, int) {}
+void meldung_ausgeben(j_common_ptr info, int stufe) {
+    if (stufe < 0) ++reinterpret_cast<Fehlerfalle*>(info->err)->warnungen;
+}
 
 void meldung_schreiben(j_common_ptr) {}
 
@@ -17,5 +19,6 @@ jpeg_error_mgr* fehlerfalle_einrichten(Fehlerfalle& fehler) {
     fehler.pub.error_exit = fehler_beenden;
     fehler.pub.emit_message = meldung_ausgeben;
     fehler.pub.output_message = meldung_schreiben;
+    fehler.warnungen = 0;
     return verwalter;
 }

@@ -9,6 +9,8 @@
 struct Fehlerfalle {
     jpeg_error_mgr pub;
     std::jmp_buf sprung;
+    // warnings so far (they are never printed either): the band decode gives up on any
+    int warnungen;
 };
 
 // Makes fehler jump to fehler.sprung on a fatal error and ignore warnings (a file ending early still gives

@@ -14,14 +14,9 @@ namespace {
 
 // The rows of the picture, once the header has told its size; nullptr when there is nothing to decode into.
 std::uint8_t* ziel_anlegen(jpeg_decompress_struct& info, JpegZiel& ziel) {
-    const int kanaele = info.num_components;
-    if (info.data_precision != 8 || (kanaele != 1 && kanaele != 3)) return nullptr;
-    info.out_color_space = kanaele == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_calc_output_dimensions(&info);
-    constexpr auto int_max = static_cast<JDIMENSION>(std::numeric_limits<int>::max());
-    if (info.output_width > int_max || info.output_height > int_max || info.output_components != kanaele)
-        return nullptr;
-    return ziel.anlegen(static_cast<int>(info.output_width), static_cast<int>(info.output_height), kanaele);
+    if (!ausgabe_festlegen(info)) return nullptr;
+    return ziel.anlegen(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                        info.num_components);
 }
 
 // All rows into pixel, several per call: libjpeg hands over a whole row group at once.
@@ -40,20 +35,21 @@ void zeilen_lesen(jpeg_decompress_struct& info, std::uint8_t* pixel, JpegZiel& z
     }
 }
 
-// Decoding with setjmp: nothing in this scope has a destructor, so longjmp skips none.
-LeseErgebnis dekodieren(const char* name, JpegZiel& ziel) {
-    std::FILE* datei = std::fopen(name, "rb");
-    if (!datei) return LeseErgebnis::KeinJpeg;
+// Decoding with setjmp from a file (datei) or from memory: nothing in this scope has a destructor, so longjmp
+// skips none.
+LeseErgebnis dekodieren(std::FILE* datei, const std::uint8_t* daten, std::size_t groesse, JpegZiel& ziel) {
     jpeg_decompress_struct info{};
     Fehlerfalle fehler{};
     info.err = fehlerfalle_einrichten(fehler);
     if (setjmp(fehler.sprung)) {
         jpeg_destroy_decompress(&info);
-        std::fclose(datei);
         return LeseErgebnis::KeinJpeg;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, datei);
+    if (datei)
+        jpeg_stdio_src(&info, datei);
+    else
+        jpeg_mem_src(&info, daten, static_cast<unsigned long>(groesse));
     jpeg_read_header(&info, TRUE);
     LeseErgebnis ergebnis = LeseErgebnis::KeinJpeg;
     const int kanaele = info.num_components;
@@ -68,7 +64,6 @@ LeseErgebnis dekodieren(const char* name, JpegZiel& ziel) {
         ergebnis = LeseErgebnis::ZuGross;
     }
     jpeg_destroy_decompress(&info);
-    std::fclose(datei);
     return ergebnis;
 }
 
@@ -103,9 +98,26 @@ std::uint64_t einlese_grenze() {
     return frei > std::numeric_limits<std::uint64_t>::max() - vorrat ? frei : frei + vorrat;
 }
 
+bool ausgabe_festlegen(jpeg_decompress_struct& info) {
+    const int kanaele = info.num_components;
+    if (info.data_precision != 8 || (kanaele != 1 && kanaele != 3)) return false;
+    info.out_color_space = kanaele == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_calc_output_dimensions(&info);
+    constexpr auto int_max = static_cast<JDIMENSION>(std::numeric_limits<int>::max());
+    return info.output_width <= int_max && info.output_height <= int_max && info.output_components == kanaele;
+}
+
 LeseErgebnis jpeg_dekodieren(const QString& pfad, JpegZiel& ziel) {
     const QByteArray name = QFile::encodeName(pfad);
-    return dekodieren(name.constData(), ziel);
+    std::FILE* datei = std::fopen(name.constData(), "rb");
+    if (!datei) return LeseErgebnis::KeinJpeg;
+    const LeseErgebnis ergebnis = dekodieren(datei, nullptr, 0, ziel);
+    std::fclose(datei);
+    return ergebnis;
+}
+
+LeseErgebnis jpeg_dekodieren(const std::uint8_t* daten, std::size_t groesse, JpegZiel& ziel) {
+    return dekodieren(nullptr, daten, groesse, ziel);
 }
 
 LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze) {

@@ -4,7 +4,10 @@
 #include "platform/pixmap.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <jpeglib.h>
 
 // How a read went: a picture, nothing usable (not JPEG, broken, CMYK), or a picture too big to hold.
 enum class LeseErgebnis { Gelesen, KeinJpeg, ZuGross };
@@ -22,6 +25,13 @@ class JpegZiel {
 // Decodes the file at pfad into ziel; warnings pass (a file ending early still gives a picture), a fatal
 // error anywhere up to the end of the image, the last marker included, gives KeinJpeg.
 LeseErgebnis jpeg_dekodieren(const QString& pfad, JpegZiel& ziel);
+
+// The same for a JPEG already in memory.
+LeseErgebnis jpeg_dekodieren(const std::uint8_t* daten, std::size_t groesse, JpegZiel& ziel);
+
+// Sets the output colour space for a decoder whose header is read and computes the output size; false for
+// anything but 8 bits with 1 or 3 components, or a size beyond int.
+bool ausgabe_festlegen(jpeg_decompress_struct& info);
 
 // The bytes a decoded picture (with its display copy) may take now: the memory the program may use
 // (nahtstellen.speichergrenze when a test set one), plus what the pixmaps hold for reuse.

@@ -1,5 +1,6 @@
 #include "workspace/skalieren.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -307,6 +308,10 @@ struct AnzeigeNachlauf::Plan {
     Spalten spalten;
     std::vector<Stelle> reihen;
     QImage bild;
+    // the image's memory, taken once: threads making rows must not call into QImage
+    int breite = 0;
+    std::uint8_t* ziel = nullptr;
+    qsizetype abstand = 0;
     int fertig = 0;
 };
 
@@ -358,6 +363,9 @@ bool AnzeigeNachlauf::beginnen(const PixmapSicht& quelle, int breite, int hoehe)
         plan_.reset();
         return false;
     }
+    plan_->breite = breite;
+    plan_->ziel = plan_->bild.bits();
+    plan_->abstand = plan_->bild.bytesPerLine();
     return true;
 }
 
@@ -380,4 +388,25 @@ QImage AnzeigeNachlauf::ergebnis() {
     QImage bild = std::move(plan_->bild);
     plan_.reset();
     return bild;
+}
+
+std::pair<int, int> AnzeigeNachlauf::zielzeilen(int von, int bis) const {
+    if (!plan_) return {0, 0};
+    const std::vector<Stelle>& r = plan_->reihen;
+    // the rows' source positions never decrease, so the rows are a range
+    const auto erste =
+        std::partition_point(r.begin(), r.end(), [&](const Stelle& s) { return s.vorn < von; });
+    const auto ende = std::partition_point(erste, r.end(), [&](const Stelle& s) { return s.hinten < bis; });
+    return {static_cast<int>(erste - r.begin()), static_cast<int>(ende - r.begin())};
+}
+
+void AnzeigeNachlauf::zeilen_machen(int von, int bis) {
+    if (!plan_ || von >= bis) return;
+    const Plan& p = *plan_;
+    const Auftrag a{&p.quelle, &p.spalten, &p.reihen, p.breite, p.ziel, p.abstand};
+    zeilen<std::uint32_t>(a, von, bis);
+}
+
+void AnzeigeNachlauf::alle_gemacht() {
+    if (plan_) plan_->fertig = static_cast<int>(plan_->reihen.size());
 }

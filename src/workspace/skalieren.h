@@ -6,6 +6,7 @@
 #include <QImage>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // A breite x hoehe pixmap mixed from quelle (same channels); none for a side <= 0, no source or no memory.
 // Large results are made in bands on up to four threads, all joined before it returns.
@@ -32,6 +33,14 @@ class AnzeigeNachlauf {
     void quellzeilen(int n);
     // The finished copy, once every source row was announced; null before, or when nothing was planned.
     QImage ergebnis();
+
+    // For sources decoded in bands, out of order: the target rows that read only source rows in [von, bis),
+    // as first and one past the last (equal when none).
+    std::pair<int, int> zielzeilen(int von, int bis) const;
+    // Makes the target rows [von, bis); threads may make disjoint ranges at once.
+    void zeilen_machen(int von, int bis);
+    // Every target row is made by zeilen_machen: the copy is finished.
+    void alle_gemacht();
 
   private:
     struct Plan;

@@ -1,0 +1,30 @@
+#pragma once
+// One JPEG decoded in bands, each band by its own libjpeg decompressor on its own thread, into one pixmap:
+// the rows are those one decompressor gives, byte for byte. A band's decompressor reads the file's headers
+// with the band's height and then the band's entropy data: from a restart marker (renumbered) where one
+// starts the band's first MCU row, else from the row's bit position with its first DC codes re-emitted.
+// Each band but the first starts one MCU row early and ends one late, for the upsampler's context; those
+// rows go to a scratch buffer, never into the pixmap.
+
+#include "workspace/jpeg_lesen.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Where the band decode puts a picture: the pixmap as JpegZiel says (zeilen_fertig is not called), and the
+// rows of each band as they become final.
+class BandZiel : public JpegZiel {
+  public:
+    // Rows [anfang, bis) of the band starting at row anfang are final; called on that band's thread with bis
+    // growing. gemacht belongs to the band (-1 at first) for the target to keep its progress in.
+    virtual void bandzeilen(int anfang, int bis, int& gemacht) = 0;
+};
+
+// Decodes the JPEG daten in up to baender bands, on baender - 1 helper threads and the calling one, all
+// joined before it returns. False when the file is not for bands (not baseline Huffman with one scan, too
+// small, a marker other than the end after the scan, a restart layout without usable row starts) or when a
+// band met a fault or a warning: then ziel's pixels are undefined and one decoder must do it all. On
+// success grenzen holds each band's first row and then the height.
+bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, int baender, BandZiel& ziel,
+                        std::vector<int>& grenzen);

@@ -1,0 +1,176 @@
+// The band decode against one decoder: every sampling, odd size and restart layout gives the same photo and
+// display copy with 2, 3, 4 and 7 bands; what is not for bands gives today's result through one decoder.
+
+#include "band_hilfen.h"
+#include "jpeg_hilfen.h"
+#include "workspace/band_dekodieren.h"
+#include "workspace/einlesen_kern.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+using band_hilfen::Layout;
+
+struct BandFall {
+    const char* name;
+    Layout l;
+    // bytes put before the end marker by hand
+    const char* vor_ende = "";
+};
+
+void PrintTo(const BandFall& f, std::ostream* aus) {
+    *aus << f.name;
+}
+
+QByteArray datei(const BandFall& f) {
+    QByteArray j = band_hilfen::jpeg_bauen(f.l);
+    if (*f.vor_ende) j = j.left(j.size() - 2) + QByteArray(f.vor_ende) + QByteArray("\xFF\xD9", 2);
+    return j;
+}
+
+// A pixmap in a vector; records which rows each band announced, in order.
+class TestZiel final : public BandZiel {
+  public:
+    std::uint8_t* anlegen(int breite, int hoehe, int kanaele) override {
+        b = breite;
+        h = hoehe;
+        k = kanaele;
+        pixel.assign(static_cast<std::size_t>(b) * static_cast<std::size_t>(h) * static_cast<std::size_t>(k),
+                     0);
+        return pixel.data();
+    }
+    void zeilen_fertig(int) override { ADD_FAILURE() << "the band decode announces rows by band"; }
+    void bandzeilen(int anfang, int bis, int& gemacht) override {
+        if (gemacht < 0) gemacht = anfang;
+        const std::lock_guard<std::mutex> sperre(sperre_);
+        if (bis <= gemacht) rueckwaerts = true;
+        gemacht = bis;
+    }
+
+    int b = 0, h = 0, k = 0;
+    std::vector<std::uint8_t> pixel;
+    bool rueckwaerts = false;
+
+  private:
+    std::mutex sperre_;
+};
+
+// Photo and display copy of two intakes are the same, byte for byte.
+void gleich(const EinleseErgebnis& a, const EinleseErgebnis& b) {
+    ASSERT_EQ(a.fehler, b.fehler);
+    const Pixmap& fa = a.bild.foto;
+    const Pixmap& fb = b.bild.foto;
+    ASSERT_EQ(fa.leer(), fb.leer());
+    if (fa.leer()) return;
+    ASSERT_EQ(fa.breite, fb.breite);
+    ASSERT_EQ(fa.hoehe, fb.hoehe);
+    ASSERT_EQ(fa.kanaele, fb.kanaele);
+    for (int y = 0; y < fa.hoehe; ++y)
+        ASSERT_EQ(std::memcmp(fa.zeile(y), fb.zeile(y), static_cast<std::size_t>(fa.breite * fa.kanaele)), 0)
+            << "photo row " << y;
+    ASSERT_EQ(a.bild.anzeige.size(), b.bild.anzeige.size());
+    for (int y = 0; y < a.bild.anzeige.height(); ++y)
+        ASSERT_EQ(std::memcmp(a.bild.anzeige.constScanLine(y), b.bild.anzeige.constScanLine(y),
+                              static_cast<std::size_t>(a.bild.anzeige.width()) * 4),
+                  0)
+            << "display row " << y;
+}
+
+constexpr auto ohne_grenze = std::numeric_limits<std::uint64_t>::max();
+
+class Baender : public ::testing::TestWithParam<BandFall> {};
+
+// The bands really decode (no fallback) and give libjpeg's plain decode, each band announcing its rows in
+// order; the intake with bands gives one decoder's photo and display copy.
+TEST_P(Baender, GleichEinemDekoder) {
+    const QByteArray j = datei(GetParam());
+    int b = 0, h = 0, k = 0;
+    const std::vector<std::uint8_t> referenz = jpeg_hilfen::jpeg_referenz(j, b, h, k);
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", j));
+    const EinleseErgebnis allein = foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, false});
+    ASSERT_FALSE(allein.fehler);
+    for (const int n : {2, 3, 4, 7}) {
+        SCOPED_TRACE(n);
+        TestZiel ziel;
+        std::vector<int> grenzen;
+        ASSERT_TRUE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(j.constData()),
+                                       static_cast<std::size_t>(j.size()), n, ziel, grenzen));
+        EXPECT_GE(grenzen.size(), 3u) << "at least two bands";
+        EXPECT_FALSE(ziel.rueckwaerts);
+        ASSERT_EQ(ziel.pixel, referenz);
+        gleich(foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{n, false}), allein);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Baender,
+    ::testing::Values(
+        BandFall{"grau", Layout{203, 157, 1, 1, 1, 0, false, 95}},
+        BandFall{"voll_444", Layout{150, 131, 3, 1, 1, 0, false, 98}},
+        BandFall{"quer_422", Layout{231, 133, 3, 2, 1, 0, false, 92}},
+        BandFall{"hoch_440", Layout{171, 250, 3, 1, 2, 0, false, 90}},
+        BandFall{"halb_420", Layout{333, 251, 3, 2, 2, 0, false, 90}},
+        BandFall{"halb_420_glatt", Layout{320, 256, 3, 2, 2, 0, false, 96}},
+        BandFall{"restart_zeile", Layout{333, 251, 3, 2, 2, 1, true, 92}},
+        BandFall{"restart_4_teilt", Layout{256, 133, 3, 2, 1, 4, false, 95}},
+        BandFall{"restart_4_teilt_nicht", Layout{333, 251, 3, 2, 2, 4, false, 95}},
+        BandFall{"restart_grau_7", Layout{203, 157, 1, 1, 1, 7, false, 90}},
+        BandFall{"streuner_vor_ende", Layout{333, 251, 3, 2, 2, 0, false, 90}, "\xFF\xD0"},
+        BandFall{"restart_streuner", Layout{333, 251, 3, 2, 2, 1, true, 90}, "\xFF\xD7"}),
+    [](const auto& fall) { return std::string(fall.param.name); });
+// clang-format on
+
+// Files the bands leave to one decoder: the intake's result is today's, whatever it is.
+TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
+    const QByteArray gut = band_hilfen::jpeg_bauen(Layout{333, 251, 3, 2, 2, 0, false, 90});
+    Layout p{333, 251, 3, 2, 2, 0, false, 90};
+    p.progressiv = true;
+    const qsizetype scan = gut.indexOf("\xFF\xDA");
+    QByteArray marker_spaet = gut;
+    marker_spaet[gut.size() * 9 / 10] = '\xFF';
+    marker_spaet[gut.size() * 9 / 10 + 1] = '\xD4';
+    QByteArray kaputt = gut;
+    for (qsizetype i = scan + 200; i < gut.size() - 10; i += 97)
+        kaputt[i] = static_cast<char>(~kaputt[i]);
+    const struct {
+        const char* name;
+        QByteArray j;
+    } faelle[] = {
+        {"progressiv", band_hilfen::jpeg_bauen(p)},
+        {"abgeschnitten", gut.left(gut.size() * 6 / 10)},
+        {"abgeschnitten_mit_ende", gut.left(gut.size() * 6 / 10) + QByteArray("\xFF\xD9", 2)},
+        {"marker_spaet", marker_spaet},
+        {"kaputte_daten", kaputt},
+        {"kaputter_nachspann", jpeg_hilfen::mit_kaputtem_nachspann(gut)},
+        {"nur_kopf", gut.left(scan + 20)},
+        {"kein_jpeg", QByteArray(5000, 'x')},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestZiel ziel;
+        std::vector<int> grenzen;
+        EXPECT_FALSE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(f.j.constData()),
+                                        static_cast<std::size_t>(f.j.size()), 3, ziel, grenzen));
+        ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", f.j));
+        const EinleseErgebnis allein =
+            foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, true});
+        for (const int n : {2, 7})
+            gleich(foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{n, false}), allein);
+    }
+}
+
+// A bound that the photo exceeds is refused as by one decoder, and a file that cannot be read too.
+TEST(BaenderRueckfall, GrenzeUndFehlendeDatei) {
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", band_hilfen::jpeg_bauen(Layout{333, 251})));
+    EXPECT_EQ(foto_einlesen("foto.jpg", 190, 130, 100000, EinleseWeise{3, false}).fehler,
+              EinleseFehler::ZuGross);
+    EXPECT_EQ(foto_einlesen("fehlt.jpg", 190, 130, ohne_grenze, EinleseWeise{3, false}).fehler,
+              EinleseFehler::KeinJpeg);
+}
+
+} // namespace
