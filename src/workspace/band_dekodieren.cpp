@@ -21,7 +21,7 @@ constexpr std::size_t stueck = 1 << 16;
 // What the walk to a band start costs per MCU row, relative to decoding the row: a band that starts later
 // gets fewer rows. Measured on photos at qualities 90 to 95; the search for restart markers costs next to
 // nothing.
-constexpr double lauf_anteil = 0.25;
+constexpr double lauf_anteil = 0.45;
 constexpr double such_anteil = 0.02;
 
 // The stream one band's decompressor reads: the headers, then the entropy data from the band's start.

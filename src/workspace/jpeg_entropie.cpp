@@ -9,16 +9,15 @@ int wort(const std::uint8_t* p) {
     return p[0] << 8 | p[1];
 }
 
-// The entries of HuffTabelle::mehrere: bits taken, the coefficient index's step, and whether the block
-// ended with an end-of-block code; 0 when not even one symbol fits.
-constexpr std::uint32_t mehrere_eintrag(int bits, int schritt, bool eob) {
-    return static_cast<std::uint32_t>(bits) | static_cast<std::uint32_t>(schritt) << 8 |
-           (eob ? 1u << 16 : 0u);
+// The entries of HuffTabelle::mehrere: bits taken (4 bits), the coefficient index's step (7 bits), and
+// whether the block ended with an end-of-block code; 0 when not even one symbol fits.
+constexpr std::uint16_t mehrere_eintrag(int bits, int schritt, bool eob) {
+    return static_cast<std::uint16_t>(bits | schritt << 4 | (eob ? 1 << 11 : 0));
 }
 
 // Several AC symbols within the huff_blick bits of idx, each with its extra bits: one lookup then steps
-// over short runs of small coefficients, the bulk of a photo's data.
-std::uint32_t mehrere_bauen(const HuffTabelle& t, std::uint32_t idx) {
+// over short runs of small coefficients, the bulk of a photo's data. Steps beyond a block are never used.
+std::uint16_t mehrere_bauen(const HuffTabelle& t, std::uint32_t idx) {
     int bits = 0, schritt = 0;
     while (bits < huff_blick) {
         const std::uint32_t fenster = (idx << bits) & ((1u << huff_blick) - 1);
@@ -27,9 +26,10 @@ std::uint32_t mehrere_bauen(const HuffTabelle& t, std::uint32_t idx) {
         if (laenge == 0 || bits + laenge > huff_blick) break;
         const int r = (e & 0xFF) >> 4, s = e & 15;
         if (s == 0 && r != 15) return mehrere_eintrag(bits + laenge, schritt, true);
-        if (bits + laenge + s > huff_blick) break;
+        const int weiter = s == 0 ? 16 : r + 1;
+        if (bits + laenge + s > huff_blick || schritt + weiter > 64) break;
         bits += laenge + s;
-        schritt += s == 0 ? 16 : r + 1;
+        schritt += weiter;
     }
     return bits == 0 ? 0 : mehrere_eintrag(bits, schritt, false);
 }
@@ -361,13 +361,14 @@ template <bool mit_dc> bool EntropieLauf::mcu_lesen(std::array<DcCode, 4>* dc) {
                     (*dc)[static_cast<std::size_t>(c)] = DcCode{anfang, stelle(), vor - bits_, differenz};
             for (int i = 1; i < 64;) {
                 if (bits_ < 32) auffuellen();
-                const std::uint32_t m = ta.mehrere[static_cast<std::size_t>(puffer_ >> (64 - huff_blick))];
+                const std::uint16_t m = ta.mehrere[static_cast<std::size_t>(puffer_ >> (64 - huff_blick))];
+                const int schritt = m >> 4 & 0x7F, eob = m >> 11;
                 // a run ending in end-of-block must leave the block open before that code
-                if (m != 0 && i + static_cast<int>(m >> 8 & 0xFF) + static_cast<int>(m >> 16) <= 64) {
-                    puffer_ <<= m & 0xFF;
-                    bits_ -= static_cast<int>(m & 0xFF);
-                    i += static_cast<int>(m >> 8 & 0xFF);
-                    if (m >> 16) break;
+                if (m != 0 && i + schritt + eob <= 64) {
+                    puffer_ <<= m & 15;
+                    bits_ -= m & 15;
+                    i += schritt;
+                    if (eob) break;
                     continue;
                 }
                 const int sym = symbol(ta);
@@ -456,17 +457,49 @@ bool BitSchreiber::dc(const HuffTabelle& t, int differenz) {
     return true;
 }
 
+namespace {
+
+// The eight bytes at p, first byte on top.
+std::uint64_t acht(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+bool ohne_ff(std::uint64_t v) {
+    const std::uint64_t x = ~v;
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) == 0;
+}
+
+} // namespace
+
 BitStelle BitSchreiber::kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von,
                                  BitStelle bis) {
     std::size_t p = von.byte;
     int bit = von.bit;
+    const std::size_t ende = std::min(bis.byte, groesse);
     while (p < bis.byte || (p == bis.byte && bit < bis.bit)) {
+        // eight whole bytes at once where neither they nor the bytes written hold 0xFF
+        if (bit == 0 && p + 8 <= ende) {
+            const std::uint64_t v = acht(daten + p);
+            const std::uint64_t aus = restbits_ == 0 ? v : rest_ << (64 - restbits_) | v >> restbits_;
+            if (ohne_ff(v) && ohne_ff(aus)) {
+                const std::size_t n = bytes_.size();
+                bytes_.resize(n + 8);
+                for (std::size_t i = 0; i < 8; ++i)
+                    bytes_[n + i] = static_cast<std::uint8_t>(aus >> (56 - 8 * i));
+                rest_ = restbits_ == 0 ? 0 : v & ((1ULL << restbits_) - 1);
+                bitzahl_ += 64;
+                p += 8;
+                continue;
+            }
+        }
         if (p >= groesse) return BitStelle{p, 0};
         const std::uint8_t b = daten[p];
         if (b == 0xFF && (p + 1 >= groesse || daten[p + 1] != 0x00)) return BitStelle{p, 0};
         const int bis_bit = p == bis.byte ? bis.bit : 8;
-        const int n = bis_bit - bit;
-        bits(static_cast<std::uint32_t>(b >> (8 - bis_bit)), n);
+        bits(static_cast<std::uint32_t>(b >> (8 - bis_bit)), bis_bit - bit);
         if (bis_bit < 8) return BitStelle{p, bis_bit};
         p += b == 0xFF ? 2 : 1;
         bit = 0;

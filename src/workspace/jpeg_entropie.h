@@ -15,14 +15,14 @@
 #include <vector>
 
 // Bits looked at at once by the Huffman tables.
-constexpr int huff_blick = 12;
+constexpr int huff_blick = 11;
 
 // One Huffman table of a DHT segment, for decoding and for encoding.
 struct HuffTabelle {
     // by the next huff_blick bits: (code length << 8) | symbol, 0 when the code is longer
     std::vector<std::uint16_t> einzeln;
     // by the next huff_blick bits, for AC tables: several symbols at once, see jpeg_entropie.cpp; 0 for none
-    std::vector<std::uint32_t> mehrere;
+    std::vector<std::uint16_t> mehrere;
     // canonical decoding of longer codes: largest code of each length (-1 for none) and the index offset
     std::array<std::int32_t, 18> groesster{};
     std::array<std::int32_t, 17> versatz{};
