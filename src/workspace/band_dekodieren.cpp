@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -295,6 +296,9 @@ bool quelle_bauen(const Auftrag& au, const Band& b, const MkuZustand& z, BandQue
     q.daten = au.daten;
     q.groesse = au.groesse;
     q.kopf = band_kopf(a, au.daten, b.hoehe);
+    // room for a piece with every byte stuffed, so nothing is allocated while libjpeg reads
+    q.puffer.reserve(2 * stueck + 64);
+    q.schreiber.bytes().reserve(2 * stueck + 64);
     const std::int64_t mcu = static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile;
     if (a.restart > 0) {
         q.pos = z.stelle.byte;
@@ -312,9 +316,14 @@ void band_faden(Auftrag& au, std::size_t k) {
     if (!z) return;
     const Band& b = au.baender[k];
     BandQuelle q;
-    if (!quelle_bauen(au, b, *z, q)) return;
+    std::vector<std::uint8_t> kratz;
+    try {
+        if (!quelle_bauen(au, b, *z, q)) return;
+        kratz.resize(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     quelle_einrichten(q);
-    std::vector<std::uint8_t> kratz(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
     jpeg_decompress_struct info{};
     Fehlerfalle fehler{};
     info.err = fehlerfalle_einrichten(fehler);
@@ -367,8 +376,10 @@ bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehle
 
 } // namespace
 
-bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, int baender, BandZiel& ziel,
-                        std::vector<int>& grenzen) {
+namespace {
+
+bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, int baender, BandZiel& ziel,
+                       std::vector<int>& grenzen) {
     if (baender < 2) return false;
     const std::optional<JpegAufbau> aufbau = aufbau_lesen(daten, groesse);
     if (!aufbau || !endet_sauber(*aufbau, daten, groesse)) return false;
@@ -403,4 +414,16 @@ bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, int baen
         grenzen.push_back(b.anfang);
     grenzen.push_back(a.hoehe);
     return true;
+}
+
+} // namespace
+
+bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, int baender, BandZiel& ziel,
+                        std::vector<int>& grenzen) {
+    try {
+        return baender_versuchen(daten, groesse, baender, ziel, grenzen);
+    } catch (const std::bad_alloc&) {
+        // the plan's few vectors: without memory for them, one decoder
+        return false;
+    }
 }

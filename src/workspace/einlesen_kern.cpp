@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -198,7 +199,11 @@ bool datei_laden(const QString& pfad, std::vector<std::uint8_t>& inhalt) {
     if (!datei.open(QIODevice::ReadOnly) || datei.isSequential()) return false;
     const qint64 groesse = datei.size();
     if (groesse <= 0 || groesse > hoechstens_im_speicher) return false;
-    inhalt.resize(static_cast<std::size_t>(groesse));
+    try {
+        inhalt.resize(static_cast<std::size_t>(groesse));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return datei.read(reinterpret_cast<char*>(inhalt.data()), groesse) == groesse;
 }
 
