@@ -5,6 +5,18 @@
 
 namespace {
 
+// The eight bytes at p, first byte on top.
+std::uint64_t acht(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+bool ohne_ff(std::uint64_t v) {
+    const std::uint64_t x = ~v;
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) == 0;
+}
+
 int wort(const std::uint8_t* p) {
     return p[0] << 8 | p[1];
 }
@@ -55,6 +67,8 @@ std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, cons
     for (int l = 1; l <= 16; ++l) {
         const int n = anzahlen[l - 1];
         t.versatz[static_cast<std::size_t>(l)] = k - code;
+        // more codes than the length has room for: libjpeg refuses the table, and they would overrun ours
+        if (code + n > 1 << l) return std::nullopt;
         for (int i = 0; i < n; ++i, ++k, ++code) {
             const std::uint8_t sym = t.werte[static_cast<std::size_t>(k)];
             if (t.laenge[sym] == 0) {
@@ -248,12 +262,9 @@ void EntropieLauf::laden(BitStelle s) {
 void EntropieLauf::auffuellen() {
     while (bits_ <= 56) {
         if (!marker_ && pos_ + 8 <= groesse_) {
-            std::uint64_t v = 0;
-            for (int i = 0; i < 8; ++i)
-                v = v << 8 | daten_[pos_ + static_cast<std::size_t>(i)];
-            const std::uint64_t x = ~v;
+            const std::uint64_t v = acht(daten_ + pos_);
             // no 0xFF among the eight bytes: take as many whole bytes as fit at once
-            if (((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) == 0) {
+            if (ohne_ff(v)) {
                 const int n = (64 - bits_) >> 3;
                 const std::uint64_t teil = n == 8 ? v : v & ~(~0ULL >> (8 * n));
                 puffer_ |= teil >> bits_;
@@ -457,23 +468,6 @@ bool BitSchreiber::dc(const HuffTabelle& t, int differenz) {
     return true;
 }
 
-namespace {
-
-// The eight bytes at p, first byte on top.
-std::uint64_t acht(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
-    return v;
-}
-
-bool ohne_ff(std::uint64_t v) {
-    const std::uint64_t x = ~v;
-    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) == 0;
-}
-
-} // namespace
-
 BitStelle BitSchreiber::kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von,
                                  BitStelle bis) {
     std::size_t p = von.byte;
@@ -485,10 +479,9 @@ BitStelle BitSchreiber::kopieren(const std::uint8_t* daten, std::size_t groesse,
             const std::uint64_t v = acht(daten + p);
             const std::uint64_t aus = restbits_ == 0 ? v : rest_ << (64 - restbits_) | v >> restbits_;
             if (ohne_ff(v) && ohne_ff(aus)) {
-                const std::size_t n = bytes_.size();
-                bytes_.resize(n + 8);
-                for (std::size_t i = 0; i < 8; ++i)
-                    bytes_[n + i] = static_cast<std::uint8_t>(aus >> (56 - 8 * i));
+                const std::uint64_t gedreht = __builtin_bswap64(aus);
+                const auto* b8 = reinterpret_cast<const std::uint8_t*>(&gedreht);
+                bytes_.insert(bytes_.end(), b8, b8 + 8);
                 rest_ = restbits_ == 0 ? 0 : v & ((1ULL << restbits_) - 1);
                 bitzahl_ += 64;
                 p += 8;
