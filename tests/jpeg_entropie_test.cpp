@@ -139,6 +139,16 @@ TEST(EntropieGrenzen, VerweigertWasNichtFuerBaenderIst) {
                                 gut.left(gut.indexOf("\xFF\xDA"))})
         EXPECT_FALSE(aufbau_lesen(bytes(j), static_cast<std::size_t>(j.size())));
 
+    // tables libjpeg refuses: five codes of two bits, all codes of a length used, a DC category above 15
+    const std::uint8_t werte[8] = {0, 1, 2, 3, 4, 5, 6, 16};
+    const std::uint8_t fuenf_aus_zwei[16] = {0, 5};
+    const std::uint8_t voll[16] = {2};
+    const std::uint8_t gut_dc[16] = {0, 1, 5, 1, 1};
+    EXPECT_FALSE(huff_tabelle_bauen(fuenf_aus_zwei, werte, false));
+    EXPECT_FALSE(huff_tabelle_bauen(voll, werte, false));
+    EXPECT_TRUE(huff_tabelle_bauen(gut_dc, werte, false));
+    EXPECT_FALSE(huff_tabelle_bauen(gut_dc, werte, true));
+
     const auto a = aufbau_lesen(bytes(gut), static_cast<std::size_t>(gut.size()));
     ASSERT_TRUE(a);
     const std::int64_t alle = static_cast<std::int64_t>(a->mcus_pro_zeile) * a->mcu_zeilen;
