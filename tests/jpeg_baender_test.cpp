@@ -54,8 +54,9 @@ TEST(JpegBaender, GleicheBytesWieEinKodierer) {
         const int mcu_zeilen = (f.h + 15) / 16;
         for (int baender : {2, 3, 4, 7}) {
             const std::optional<QByteArray> verbunden = jpeg_baender_kodieren(bild.sicht(), baender);
-            // fewer MCU rows than bands: the bands refuse, and jpeg_kodieren's one encoder takes over
-            if (mcu_zeilen < baender) {
+            // no MCU row for each band besides the last row: the bands refuse, and jpeg_kodieren's one
+            // encoder takes over
+            if (mcu_zeilen <= baender) {
                 EXPECT_FALSE(verbunden) << f.b << "x" << f.h << " in " << baender;
                 continue;
             }

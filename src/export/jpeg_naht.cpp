@@ -79,17 +79,6 @@ bool NahtSchreiber::kopieren(const std::uint8_t* daten, std::size_t groesse, Bit
     return gut_;
 }
 
-bool NahtSchreiber::dc(const HuffTabelle& tabelle, int differenz) {
-    const unsigned betrag = static_cast<unsigned>(differenz < 0 ? -differenz : differenz);
-    const int s = static_cast<int>(std::bit_width(betrag));
-    if (s > 11 || !tabelle.laenge[static_cast<std::size_t>(s)]) return false;
-    schreiben(tabelle.code[static_cast<std::size_t>(s)], tabelle.laenge[static_cast<std::size_t>(s)]);
-    // negative differences as their ones' complement in s bits
-    const int extra = differenz < 0 ? differenz - 1 : differenz;
-    if (s) schreiben(static_cast<std::uint32_t>(extra) & ((1u << s) - 1), s);
-    return true;
-}
-
 void NahtSchreiber::auffuellen() {
     const int luecke = (8 - belegt_ % 8) % 8;
     schreiben((1u << luecke) - 1, luecke);

@@ -1,7 +1,6 @@
 #pragma once
-// Writing joined entropy-coded data into a buffer of known size: runs of bits copied from band streams (their
-// stuffing removed, then redone where the bits now fall) and DC codes re-emitted, fast enough that the join
-// costs little beside the bands' encoding.
+// Writing joined entropy-coded data into a buffer of known size: runs of bits copied from band streams, their
+// stuffing removed and redone where the bits now fall, 32 bits at a time where no 0xFF is near.
 
 #include "workspace/jpeg_entropie.h"
 
@@ -16,8 +15,6 @@ class NahtSchreiber {
     void schreiben(std::uint32_t wert, int laenge);
     // the entropy-coded bits of daten from von up to bis; false at a marker in between
     bool kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
-    // the DC code of differenz in tabelle and its extra bits; false when its category has no code there
-    bool dc(const HuffTabelle& tabelle, int differenz);
     // fills the last byte with one bits, as the encoder does at the end of its data
     void auffuellen();
     // where the next whole byte goes
