@@ -81,7 +81,8 @@ void band_bearbeiten(const PixmapSicht& bild, Band& b, bool ganz) {
     teil.daten = bild.zeile(b.von);
     teil.hoehe = b.hoehe;
     try {
-        b.strom = jpeg_einzeln_kodieren(teil);
+        // the first band's array becomes the whole stream: room for all of it
+        b.strom = jpeg_einzeln_kodieren(teil, b.von == 0 ? jpeg_puffer_groesse(bild) : 0);
         b.gut = b.strom && band_ablaufen(b, ganz);
     } catch (const std::bad_alloc&) {
         // nothing may leave a thread: the band counts as failed
@@ -205,20 +206,21 @@ std::optional<QByteArray> verbinden(const PixmapSicht& bild, std::vector<Band>& 
         if (!b.ende) b.ende = ende_ablaufen(b);
         if (!b.ende) return std::nullopt;
     }
-    QByteArray strom;
-    try {
-        strom = QByteArray(static_cast<qsizetype>(jpeg_puffer_groesse(bild)), Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    // the stream grows in the first band's array from where its own bits end
+    QByteArray strom = std::move(*baender[0].strom);
+    baender[0].strom.reset();
+    if (static_cast<std::size_t>(strom.capacity()) < jpeg_puffer_groesse(bild)) return std::nullopt;
+    strom.resize(strom.capacity());
     auto* anfang = reinterpret_cast<std::uint8_t*>(strom.data());
-    const std::size_t kopf = erstes.aufbau->scan_anfang;
-    const std::size_t hoehe_stelle = erstes.aufbau->hoehe_stelle;
-    std::memcpy(anfang, bytes_von(erstes), kopf);
+    const std::size_t hoehe_stelle = baender[0].aufbau->hoehe_stelle;
     anfang[hoehe_stelle] = static_cast<std::uint8_t>(bild.hoehe >> 8);
     anfang[hoehe_stelle + 1] = static_cast<std::uint8_t>(bild.hoehe);
-    NahtSchreiber schreiber(anfang + kopf, anfang + strom.size() - 2);
-    for (Band& b : baender) {
+    const BitStelle weiter = *baender[0].ende;
+    NahtSchreiber schreiber(anfang + weiter.byte, anfang + strom.size() - 2);
+    if (weiter.bit)
+        schreiber.schreiben(static_cast<std::uint32_t>(anfang[weiter.byte] >> (8 - weiter.bit)), weiter.bit);
+    for (std::size_t i = 1; i < baender.size(); ++i) {
+        Band& b = baender[i];
         if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende)) return std::nullopt;
         b.strom.reset();
     }

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,10 @@ std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild) {
 }
 
 std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild) {
+    return jpeg_einzeln_kodieren(bild, 0);
+}
+
+std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild, std::size_t platz) {
     if (!bild.daten || bild.breite <= 0 || bild.hoehe <= 0 || (bild.kanaele != 1 && bild.kanaele != 3))
         return std::nullopt;
     // libjpeg stores sizes as 16-bit values in the frame header
@@ -88,7 +93,8 @@ std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild) {
     try {
         zeile.resize(static_cast<std::size_t>(bild.breite) * 3);
         // libjpeg writes straight into the array, which is cut to the stream's length afterwards
-        strom = QByteArray(static_cast<qsizetype>(jpeg_puffer_groesse(bild)), Qt::Uninitialized);
+        strom =
+            QByteArray(static_cast<qsizetype>(std::max(platz, jpeg_puffer_groesse(bild))), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
