@@ -158,6 +158,8 @@ std::optional<BitStelle> ende_finden(const Band& b, const Band& naechstes) {
     const BitStelle bis = naechstes.anfang;
     const std::vector<std::uint8_t> vorbild = entstopft(d, von.byte, bis.byte + (bis.bit ? 1 : 0));
     const std::uint64_t laenge = bitabstand(d, von, bis);
+    // a row of a narrow picture holds too few bits to tell one padding from another: walked instead
+    if (laenge < 32) return std::nullopt;
     // the tail of b's data: at least laenge + 8 bits, each data byte at most two bytes in the stream
     const std::uint8_t* q = bytes_von(b);
     const std::size_t ende = groesse_von(b) - 2;
