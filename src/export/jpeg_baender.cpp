@@ -60,7 +60,8 @@ bool band_ablaufen(Band& b, bool ganz) {
     const std::uint8_t* d = bytes_von(b);
     const std::size_t n = groesse_von(b);
     b.aufbau = aufbau_lesen(d, n);
-    if (!b.aufbau || b.aufbau->komponenten != 3 || b.aufbau->restart != 0) return false;
+    if (!b.aufbau || b.aufbau->komponenten != 3 || b.aufbau->restart != 0 || b.aufbau->mcu_hoehe != mcu_hoehe)
+        return false;
     EntropieLauf lauf(*b.aufbau, d, n);
     if (b.von < b.y0) {
         std::array<DcCode, 4> dc{};
@@ -260,10 +261,11 @@ std::optional<QByteArray> jpeg_baender_kodieren(const PixmapSicht& bild, int bae
         b.hoehe = i < baender ? y + eigene * mcu_hoehe - b.von : bild.hoehe - b.von;
         y += eigene * mcu_hoehe;
     }
-    baender_bearbeiten(bild, teile);
     try {
+        baender_bearbeiten(bild, teile);
         return verbinden(bild, teile);
     } catch (const std::bad_alloc&) {
+        // no helper thread runs any more: they start only after the one allocation that may fail
         return std::nullopt;
     }
 }
