@@ -159,7 +159,8 @@ const char* kodieren_pruefen(const QByteArray& bytes) {
     const std::optional<QByteArray> einzeln = jpeg_einzeln_kodieren(bild.sicht());
     const std::optional<QByteArray> verbunden = jpeg_baender_kodieren(bild.sicht(), baender);
     if (!einzeln) return "ein Kodierer: kein Strom";
-    if ((h + 15) / 16 < baender) return verbunden ? "Bänder trotz zu weniger MCU-Zeilen" : nullptr;
+    // each band needs an MCU row of its own besides the last row
+    if ((h + 15) / 16 <= baender) return verbunden ? "Bänder trotz zu weniger MCU-Zeilen" : nullptr;
     if (!verbunden) return "Bänder: kein Strom";
     return *verbunden == *einzeln ? nullptr : "Bänder: andere Bytes als ein Kodierer";
 }
