@@ -2,6 +2,8 @@
 
 #include "app/optionen.h"
 #include "export/dialog_geometrie.h"
+#include "export/jpeg_baender.h"
+#include "export/jpeg_schreiben.h"
 #include "export/speichern.h"
 #include "texte.h"
 #include "workspace/einlesen_kern.h"
@@ -132,6 +134,23 @@ const char* feld_pruefen(const QString& t, int laenge) {
     return nullptr;
 }
 
+// The picture of kodieren_pruefen: b x h x k from the header bytes, filled by art from the pixel bytes q.
+Pixmap bild_aus_bytes(int b, int h, int k, int art, const unsigned char* q, std::size_t n) {
+    Pixmap bild = *pixmap_anlegen(b, h, k);
+    std::size_t i = 0;
+    const auto naechstes = [&] { return n ? q[i++ % n] : 0; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < b * k; ++x) {
+            int wert = 0;
+            if (art == 0) wert = naechstes(); // raw bytes: noise, long codes
+            if (art == 1) wert = (x * 3 + y * 2 + (n ? q[static_cast<std::size_t>(y) % n] : 0)) & 255;
+            if (art == 2) wert = n ? q[static_cast<std::size_t>((y / 8) * ((b * k + 7) / 8) + x / 8) % n] : 0;
+            if (art == 3) wert = (x + y) % 7 == 0 ? naechstes() : (x * 5 + y) & 255;
+            bild.zeile(y)[x] = static_cast<std::uint8_t>(wert);
+        }
+    return bild;
+}
+
 } // namespace
 
 std::uint64_t fuzz_speichergrenze() {
@@ -154,4 +173,25 @@ const char* texte_pruefen(const QByteArray& bytes) {
          {zahl_pruefen(t), optionen_pruefen(t), name_pruefen(t), feld_pruefen(t, laenge)})
         if (fehler) return fehler;
     return nullptr;
+}
+
+const char* kodieren_pruefen(const QByteArray& bytes) {
+    unsigned char kopf[5] = {};
+    const auto* q = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::size_t n = static_cast<std::size_t>(bytes.size());
+    std::memcpy(kopf, q, std::min<std::size_t>(5, n));
+    const int b = 1 + kopf[0] + (kopf[1] & 1) * 256;
+    const int h = 1 + kopf[2] + (kopf[3] & 1) * 256;
+    const int k = kopf[4] & 1 ? 3 : 1;
+    const int baender = 2 + (kopf[4] >> 1 & 7) % 6;
+    const int art = kopf[4] >> 4 & 3;
+    const std::size_t rest = n > 5 ? n - 5 : 0;
+    const Pixmap bild = bild_aus_bytes(b, h, k, art, q + (n - rest), rest);
+    const std::optional<QByteArray> einzeln = jpeg_einzeln_kodieren(bild.sicht());
+    const std::optional<QByteArray> verbunden = jpeg_baender_kodieren(bild.sicht(), baender);
+    if (!einzeln) return "ein Kodierer: kein Strom";
+    // each band needs an MCU row of its own besides the last row
+    if ((h + 15) / 16 <= baender) return verbunden ? "Bänder trotz zu weniger MCU-Zeilen" : nullptr;
+    if (!verbunden) return "Bänder: kein Strom";
+    return *verbunden == *einzeln ? nullptr : "Bänder: andere Bytes als ein Kodierer";
 }

@@ -17,3 +17,9 @@ const char* einlesen_pruefen(const QString& pfad);
 // Runs the text rules (text-to-integer, options, name normalisation, the name field's rules) on bytes
 // read as UTF-16, lone surrogates and all; returns the first broken property, or nullptr.
 const char* texte_pruefen(const QByteArray& bytes);
+
+// Builds a small picture from bytes (size, channels, band count and content in the first five, pixels from
+// the rest) and encodes it in bands and with one encoder; returns what differs, or nullptr when the bytes
+// are the same (or the bands rightly refused a picture without an MCU row for each band besides the last
+// row).
+const char* kodieren_pruefen(const QByteArray& bytes);

@@ -36,4 +36,15 @@ TEST(Fuzzfunde, Texte) {
     }
 }
 
+TEST(Fuzzfunde, Kodieren) {
+    const QStringList pfade = dateien("kodieren");
+    ASSERT_FALSE(pfade.isEmpty()) << KADRINO_FUZZFUNDE;
+    for (const QString& pfad : pfade) {
+        QFile datei(pfad);
+        ASSERT_TRUE(datei.open(QIODevice::ReadOnly)) << pfad.toStdString();
+        const char* fehler = kodieren_pruefen(datei.readAll());
+        EXPECT_EQ(fehler, nullptr) << pfad.toStdString() << ": " << fehler;
+    }
+}
+
 } // namespace

@@ -1,10 +1,13 @@
 #include "export/jpeg_schreiben.h"
 
+#include "export/jpeg_baender.h"
+
 #include "platform/system.h"
 #include "workspace/jpeg_fehler.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -57,17 +60,30 @@ bool kodieren(const PixmapSicht& bild, unsigned char* puffer, Ausgabe* ausgabe) 
     return true;
 }
 
+} // namespace
+
 // The worst case turbojpeg assumes for 4:2:0 (3 bytes a pixel) plus room for the headers, so libjpeg need not
-// grow the buffer (a failed grow would lose the buffer before it). Untouched pages of it cost no memory.
-std::size_t reichlich(const PixmapSicht& bild) {
+// grow the buffer (a failed grow would lose the buffer before it).
+std::size_t jpeg_puffer_groesse(const PixmapSicht& bild) {
     const std::size_t b = (static_cast<std::size_t>(bild.breite) + 15) / 16 * 16;
     const std::size_t h = (static_cast<std::size_t>(bild.hoehe) + 15) / 16 * 16;
     return b * h * 3 + 65536;
 }
 
-} // namespace
-
 std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild) {
+    const int kerne = rechenkerne();
+    if (kerne > 1) {
+        std::optional<QByteArray> strom = jpeg_baender_kodieren(bild, kerne);
+        if (strom) return strom;
+    }
+    return jpeg_einzeln_kodieren(bild);
+}
+
+std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild) {
+    return jpeg_einzeln_kodieren(bild, 0);
+}
+
+std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild, std::size_t platz) {
     if (!bild.daten || bild.breite <= 0 || bild.hoehe <= 0 || (bild.kanaele != 1 && bild.kanaele != 3))
         return std::nullopt;
     // libjpeg stores sizes as 16-bit values in the frame header
@@ -77,7 +93,8 @@ std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild) {
     try {
         zeile.resize(static_cast<std::size_t>(bild.breite) * 3);
         // libjpeg writes straight into the array, which is cut to the stream's length afterwards
-        strom = QByteArray(static_cast<qsizetype>(reichlich(bild)), Qt::Uninitialized);
+        strom =
+            QByteArray(static_cast<qsizetype>(std::max(platz, jpeg_puffer_groesse(bild))), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

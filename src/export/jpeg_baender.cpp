@@ -1,0 +1,271 @@
+#include "export/jpeg_baender.h"
+
+#include "export/jpeg_naht.h"
+#include "export/jpeg_schreiben.h"
+#include "workspace/jpeg_entropie.h"
+
+#include <algorithm>
+#include <cstring>
+#include <jpeglib.h>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Rows of one MCU row: the encoder's defaults sample the chroma at half height. A band of whole MCU rows
+// gets no padding at its bottom, so its blocks are those of the whole picture.
+constexpr int mcu_hoehe = 16;
+
+// One band: its own rows, after one MCU row of the previous band (none for the first band) that sets the
+// DC predictors as one encoder has them there, so the band's own bits are that encoder's bits.
+struct Band {
+    // first own row, first row encoded, rows encoded
+    int y0 = 0;
+    int von = 0;
+    int hoehe = 0;
+    std::optional<QByteArray> strom;
+    std::optional<JpegAufbau> aufbau;
+    // where the own rows' bits start and end
+    BitStelle anfang;
+    std::optional<BitStelle> ende;
+    // the bits of the row before the own rows that one encoder writes alike: after the first MCU's DC codes
+    BitStelle vorzeile_gleich;
+    bool gut = false;
+    bool gestartet = false;
+};
+
+const std::uint8_t* bytes_von(const Band& b) {
+    return reinterpret_cast<const std::uint8_t*>(b.strom->constData());
+}
+
+std::size_t groesse_von(const Band& b) {
+    return static_cast<std::size_t>(b.strom->size());
+}
+
+// Whether the bits after ende up to the end marker are the encoder's padding: one bits, and no more.
+bool nur_fuellbits(const std::uint8_t* d, std::size_t n, BitStelle ende) {
+    std::size_t p = ende.byte;
+    if (ende.bit) {
+        const unsigned maske = (1u << (8 - ende.bit)) - 1;
+        if (p >= n || (d[p] & maske) != maske) return false;
+        p += d[p] == 0xFF ? 2 : 1;
+    }
+    return p + 2 == n && d[p] == 0xFF && d[p + 1] == 0xD9;
+}
+
+// Walks the row before the own rows to where they start; with ganz, on to the end of the data.
+bool band_ablaufen(Band& b, bool ganz) {
+    const std::uint8_t* d = bytes_von(b);
+    const std::size_t n = groesse_von(b);
+    b.aufbau = aufbau_lesen(d, n);
+    if (!b.aufbau || b.aufbau->komponenten != 3 || b.aufbau->restart != 0 || b.aufbau->mcu_hoehe != mcu_hoehe)
+        return false;
+    EntropieLauf lauf(*b.aufbau, d, n);
+    if (b.von < b.y0) {
+        std::array<DcCode, 4> dc{};
+        if (!lauf.mcu_mit_dc(dc) || !lauf.mcus(b.aufbau->mcus_pro_zeile - 1)) return false;
+        b.vorzeile_gleich = dc[2].ende;
+    }
+    b.anfang = b.von < b.y0 ? lauf.zustand().stelle : BitStelle{b.aufbau->scan_anfang, 0};
+    if (!ganz) return !lauf.gestoppt();
+    const std::int64_t mcus = static_cast<std::int64_t>(b.aufbau->mcus_pro_zeile) * b.aufbau->mcu_zeilen;
+    if (!lauf.mcus(mcus - lauf.mcu())) return false;
+    b.ende = lauf.zustand().stelle;
+    return !lauf.gestoppt() && nur_fuellbits(d, n, *b.ende);
+}
+
+// Encodes the band's rows and walks what the join needs; sets gut when all of it is as expected.
+void band_bearbeiten(const PixmapSicht& bild, Band& b, bool ganz) {
+    PixmapSicht teil = bild;
+    teil.daten = bild.zeile(b.von);
+    teil.hoehe = b.hoehe;
+    try {
+        // the first band's array becomes the whole stream: room for all of it
+        b.strom = jpeg_einzeln_kodieren(teil, b.von == 0 ? jpeg_puffer_groesse(bild) : 0);
+        b.gut = b.strom && band_ablaufen(b, ganz);
+    } catch (const std::bad_alloc&) {
+        // nothing may leave a thread: the band counts as failed
+    }
+}
+
+// Runs the first and the last band here and the others on threads of their own (or here, when no thread
+// starts); all end here. The last band is the picture's last MCU row alone, walked to its end.
+void baender_bearbeiten(const PixmapSicht& bild, std::vector<Band>& baender) {
+    const std::size_t letztes = baender.size() - 1;
+    std::vector<std::thread> helfer;
+    helfer.reserve(baender.size());
+    for (std::size_t i = 1; i < letztes; ++i) {
+        try {
+            helfer.emplace_back(band_bearbeiten, std::cref(bild), std::ref(baender[i]), false);
+            baender[i].gestartet = true;
+        } catch (const std::system_error&) {
+        }
+    }
+    band_bearbeiten(bild, baender[0], false);
+    band_bearbeiten(bild, baender[letztes], true);
+    for (std::size_t i = 1; i < letztes; ++i)
+        if (!baender[i].gestartet) band_bearbeiten(bild, baender[i], false);
+    for (std::thread& t : helfer)
+        t.join();
+}
+
+// Whether band b's headers are band 0's but for the height, so its codes mean the same.
+bool gleiche_koepfe(const Band& b, const Band& erstes) {
+    const std::size_t n = erstes.aufbau->scan_anfang;
+    const std::size_t h = erstes.aufbau->hoehe_stelle;
+    const std::uint8_t* p = bytes_von(b);
+    const std::uint8_t* q = bytes_von(erstes);
+    return b.aufbau->scan_anfang == n && b.aufbau->hoehe_stelle == h && std::memcmp(p, q, h) == 0 &&
+           std::memcmp(p + h + 2, q + h + 2, n - h - 2) == 0;
+}
+
+// The entropy-coded bytes of d from byte von up to byte bis, stuffing removed.
+std::vector<std::uint8_t> entstopft(const std::uint8_t* d, std::size_t von, std::size_t bis) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(bis - von);
+    for (std::size_t p = von; p < bis; ++p) {
+        bytes.push_back(d[p]);
+        if (d[p] == 0xFF) ++p;
+    }
+    return bytes;
+}
+
+// The 32 bits of b from bit pos on, zeros past the end.
+std::uint32_t bits32(const std::vector<std::uint8_t>& b, std::uint64_t pos) {
+    std::uint64_t w = 0;
+    const std::size_t p = static_cast<std::size_t>(pos >> 3);
+    for (std::size_t i = 0; i < 5; ++i)
+        w = w << 8 | (p + i < b.size() ? b[p + i] : 0u);
+    return static_cast<std::uint32_t>(w >> (8 - (pos & 7)));
+}
+
+bool bits_gleich(const std::vector<std::uint8_t>& a, std::uint64_t pa, const std::vector<std::uint8_t>& b,
+                 std::uint64_t pb, std::uint64_t anzahl) {
+    for (std::uint64_t i = 0; i < anzahl; i += 32) {
+        const int n = static_cast<int>(std::min<std::uint64_t>(32, anzahl - i));
+        if ((bits32(a, pa + i) ^ bits32(b, pb + i)) >> (32 - n)) return false;
+    }
+    return true;
+}
+
+// Where band b's own bits end, without walking them: its data ends in the bits that the next band's row
+// before its own rows holds too, then fewer than eight one bits of padding. Only one length of padding may
+// fit; else none, and the band is walked.
+std::optional<BitStelle> ende_finden(const Band& b, const Band& naechstes) {
+    const std::uint8_t* d = bytes_von(naechstes);
+    const BitStelle von = naechstes.vorzeile_gleich;
+    const BitStelle bis = naechstes.anfang;
+    const std::vector<std::uint8_t> vorbild = entstopft(d, von.byte, bis.byte + (bis.bit ? 1 : 0));
+    const std::uint64_t laenge = bitabstand(d, von, bis);
+    // a row of a narrow picture holds too few bits to tell one padding from another: walked instead
+    if (laenge < 32) return std::nullopt;
+    // the tail of b's data: at least laenge + 8 bits, each data byte at most two bytes in the stream
+    const std::uint8_t* q = bytes_von(b);
+    const std::size_t ende = groesse_von(b) - 2;
+    std::size_t anfang = b.anfang.byte + 1;
+    if (anfang + 1 >= ende) return std::nullopt;
+    const std::size_t noetig = 2 * static_cast<std::size_t>(laenge / 8 + 2);
+    if (ende > noetig && ende - noetig > anfang) anfang = ende - noetig;
+    // a byte after 0xFF is its stuffing: start one later
+    if (q[anfang - 1] == 0xFF) ++anfang;
+    const std::vector<std::uint8_t> schwanz = entstopft(q, anfang, ende);
+    const std::uint64_t gesamt = 8 * static_cast<std::uint64_t>(schwanz.size());
+    int gefunden = -1;
+    for (int fuell = 0; fuell < 8 && static_cast<std::uint64_t>(fuell) + laenge <= gesamt; ++fuell) {
+        const std::uint32_t maske = (1u << fuell) - 1;
+        if (fuell && (schwanz.back() & maske) != maske) break;
+        if (!bits_gleich(schwanz, gesamt - static_cast<std::uint64_t>(fuell) - laenge, vorbild, von.bit,
+                         laenge))
+            continue;
+        if (gefunden >= 0) return std::nullopt;
+        gefunden = fuell;
+    }
+    if (gefunden < 0) return std::nullopt;
+    if (gefunden == 0) return BitStelle{ende, 0};
+    const std::size_t letztes = q[ende - 1] == 0x00 && q[ende - 2] == 0xFF ? ende - 2 : ende - 1;
+    return BitStelle{letztes, 8 - gefunden};
+}
+
+// The end of b's data by walking all of it.
+std::optional<BitStelle> ende_ablaufen(const Band& b) {
+    EntropieLauf lauf(*b.aufbau, bytes_von(b), groesse_von(b));
+    const std::int64_t mcus = static_cast<std::int64_t>(b.aufbau->mcus_pro_zeile) * b.aufbau->mcu_zeilen;
+    if (!lauf.mcus(mcus)) return std::nullopt;
+    const BitStelle ende = lauf.zustand().stelle;
+    if (lauf.gestoppt() || !nur_fuellbits(bytes_von(b), groesse_von(b), ende)) return std::nullopt;
+    return ende;
+}
+
+// The headers of band 0 with the whole height, the bands' own bits one after the other, the end marker.
+std::optional<QByteArray> verbinden(const PixmapSicht& bild, std::vector<Band>& baender) {
+    const Band& erstes = baender[0];
+    for (const Band& b : baender)
+        if (!b.gut || !gleiche_koepfe(b, erstes)) return std::nullopt;
+    for (std::size_t i = 0; i + 1 < baender.size(); ++i) {
+        Band& b = baender[i];
+        b.ende = ende_finden(b, baender[i + 1]);
+        if (!b.ende) b.ende = ende_ablaufen(b);
+        if (!b.ende) return std::nullopt;
+    }
+    // the stream grows in the first band's array from where its own bits end
+    QByteArray strom = std::move(*baender[0].strom);
+    baender[0].strom.reset();
+    if (static_cast<std::size_t>(strom.capacity()) < jpeg_puffer_groesse(bild)) return std::nullopt;
+    strom.resize(strom.capacity());
+    auto* anfang = reinterpret_cast<std::uint8_t*>(strom.data());
+    const std::size_t hoehe_stelle = baender[0].aufbau->hoehe_stelle;
+    anfang[hoehe_stelle] = static_cast<std::uint8_t>(bild.hoehe >> 8);
+    anfang[hoehe_stelle + 1] = static_cast<std::uint8_t>(bild.hoehe);
+    const BitStelle weiter = *baender[0].ende;
+    NahtSchreiber schreiber(anfang + weiter.byte, anfang + strom.size() - 2);
+    if (weiter.bit)
+        schreiber.schreiben(static_cast<std::uint32_t>(anfang[weiter.byte] >> (8 - weiter.bit)), weiter.bit);
+    for (std::size_t i = 1; i < baender.size(); ++i) {
+        Band& b = baender[i];
+        if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende)) return std::nullopt;
+        b.strom.reset();
+    }
+    schreiber.auffuellen();
+    if (!schreiber.gut()) return std::nullopt;
+    std::uint8_t* ende = schreiber.stelle();
+    *ende++ = 0xFF;
+    *ende++ = 0xD9;
+    strom.truncate(static_cast<qsizetype>(ende - anfang));
+    return strom;
+}
+
+} // namespace
+
+std::optional<QByteArray> jpeg_baender_kodieren(const PixmapSicht& bild, int baender) {
+    if (!bild.daten || bild.breite <= 0 || bild.hoehe <= 0 || (bild.kanaele != 1 && bild.kanaele != 3))
+        return std::nullopt;
+    if (bild.breite > JPEG_MAX_DIMENSION || bild.hoehe > JPEG_MAX_DIMENSION) return std::nullopt;
+    const int mcu_zeilen = (bild.hoehe + mcu_hoehe - 1) / mcu_hoehe;
+    if (baender < 2 || mcu_zeilen < baender + 1) return std::nullopt;
+    std::vector<Band> teile;
+    try {
+        teile.resize(static_cast<std::size_t>(baender) + 1);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    // the last MCU row is a band of its own, so only it has to be walked to its end
+    const int zeilen = mcu_zeilen - 1;
+    int y = 0;
+    for (int i = 0; i <= baender; ++i) {
+        Band& b = teile[static_cast<std::size_t>(i)];
+        const int eigene = i < baender ? zeilen / baender + (i < zeilen % baender ? 1 : 0) : 1;
+        b.y0 = y;
+        b.von = i ? y - mcu_hoehe : 0;
+        b.hoehe = i < baender ? y + eigene * mcu_hoehe - b.von : bild.hoehe - b.von;
+        y += eigene * mcu_hoehe;
+    }
+    try {
+        baender_bearbeiten(bild, teile);
+        return verbinden(bild, teile);
+    } catch (const std::bad_alloc&) {
+        // no helper thread runs any more: they start only after the one allocation that may fail
+        return std::nullopt;
+    }
+}
