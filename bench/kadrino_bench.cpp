@@ -374,7 +374,7 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
 }
 
 void vergleich_drucken(const std::string& messung, const Vergleich& v, const char* ziel) {
-    std::printf("%-40s %7.1f (%6.1f-%6.1f) %7.1f %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f) %s%s\n",
+    std::printf("%-44s %7.1f (%6.1f-%6.1f) %7.1f %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f) %s%s\n",
                 messung.c_str(), v.eigen, v.eigen_min, v.eigen_max, v.djpeg, v.faktor, v.faktor_min,
                 v.faktor_max, v.cpu_faktor, v.cpu_min, v.cpu_max, ziel, v.gut ? "" : "  (Lauf gescheitert)");
 }
@@ -401,7 +401,7 @@ const Testfoto testfotos[] = {
     {"24mp-prog", "24 MP progressiv", 6000, 4000, {true, 2, 90, 0, 0}, 5, 0, "", ""},
     {"100mp", "100 MP", 12240, 8160, {}, 5, 5, "1.08", "-"},
     {"24mp-422", "24 MP 4:2:2 q95", 6000, 4000, {false, 1, 95, 0, 0}, 9, 11, "0.72", "-"},
-    {"12mp-rst", "12 MP q92 RST/MCU-Zeile", 4000, 3000, {false, 2, 92, 1, 0}, 9, 11, "0.75", "-"},
+    {"12mp-rst", "12 MP q92 RST/Zeile", 4000, 3000, {false, 2, 92, 1, 0}, 9, 11, "0.75", "-"},
     {"24mp-rst4", "24 MP RST/4 MCUs", 6016, 4000, {false, 2, 90, 0, 4}, 9, 11, "0.72", "-"},
 };
 
@@ -518,7 +518,7 @@ int alles_messen(const Auswahl& auswahl) {
 
     std::printf(
         "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max)\n");
-    std::printf("%-40s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
+    std::printf("%-44s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
                 "CPU-Faktor", "Ziel");
     for (std::size_t i = 0; i < fotos.size(); ++i) {
         const Testfoto& f = *fotos[i];
