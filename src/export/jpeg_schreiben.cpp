@@ -1,10 +1,7 @@
 #include "export/jpeg_schreiben.h"
 
-#include "platform/system.h"
 #include "workspace/jpeg_fehler.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -97,20 +94,4 @@ std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild) {
     }
     std::free(ausgabe.daten);
     return kopie;
-}
-
-bool jpeg_datei_schreiben(const QString& pfad, const PixmapSicht& bild) {
-    const std::optional<QByteArray> daten = jpeg_kodieren(bild);
-    if (!daten) return false;
-    QSaveFile datei(pfad);
-    // a file that cannot be replaced atomically is not written at all
-    datei.setDirectWriteFallback(false);
-    if (!datei.open(QIODevice::WriteOnly)) return false;
-    if (datei.write(*daten) != daten->size()) {
-        datei.cancelWriting();
-        return false;
-    }
-    if (!datei.commit()) return false;
-    // the rename lives in the directory: until that reaches the disk, a power cut may bring back neither file
-    return verzeichnis_sichern(QFileInfo(pfad).absolutePath());
 }
