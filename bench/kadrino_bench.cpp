@@ -380,7 +380,8 @@ void vergleich_drucken(const std::string& messung, const Vergleich& v, const cha
 }
 
 // One generated photo of the run: its key for "nur", its layout, the pairs of runs in-process and as whole
-// processes (0: none), and the goals of the whole-process ratio on two cores and on one.
+// processes (0: none), and the goals of the whole-process ratio on two cores and on one (where it was
+// measured before: no slower than then).
 struct Testfoto {
     const char* schluessel;
     const char* name;
@@ -397,9 +398,9 @@ struct Testfoto {
 // interval and a restart boundary at each row start (376 MCUs a row).
 const Testfoto testfotos[] = {
     {"12mp", "12 MP", 4000, 3000, {}, 9, 0, "", ""},
-    {"24mp", "24 MP", 6000, 4000, {}, 9, 11, "1.10", "1.15"},
+    {"24mp", "24 MP", 6000, 4000, {}, 9, 11, "0.72", "1.29"},
     {"24mp-prog", "24 MP progressiv", 6000, 4000, {true, 2, 90, 0, 0}, 5, 0, "", ""},
-    {"100mp", "100 MP", 12240, 8160, {}, 5, 5, "1.08", "-"},
+    {"100mp", "100 MP", 12240, 8160, {}, 5, 5, "0.65", "-"},
     {"24mp-422", "24 MP 4:2:2 q95", 6000, 4000, {false, 1, 95, 0, 0}, 9, 11, "0.72", "-"},
     {"12mp-rst", "12 MP q92 RST/Zeile", 4000, 3000, {false, 2, 92, 1, 0}, 9, 11, "0.75", "-"},
     {"24mp-rst4", "24 MP RST/4 MCUs", 6016, 4000, {false, 2, 90, 0, 4}, 9, 11, "0.72", "-"},
