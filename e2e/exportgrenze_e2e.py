@@ -45,9 +45,10 @@ def szenario(k, sitzung, ordner):
             with open(gruppen_datei(gruppe, "memory.usage_in_bytes", "memory.current")) as datei:
                 belegt = int(datei.read())
             foto_bytes = breite * hoehe * 3
-            # the photo and its display copy fit; a second picture of the photo's size does not
+            # the photo and its display copy fit, with room for what the sanitizer build adds to them (about
+            # 0.5 of the photo); a second picture of the photo's size does not
             with open(gruppen_datei(gruppe, "memory.limit_in_bytes", "memory.max"), "w") as datei:
-                datei.write(str(belegt + foto_bytes * 8 // 5))
+                datei.write(str(belegt + foto_bytes * 19 // 10))
 
             k.oeffnen(p, foto)
             k.gleich_bis(p.titel, "Kadrino: " + foto, "Fenstertitel nach dem Öffnen des großen Fotos", frist=60)
