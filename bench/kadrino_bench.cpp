@@ -1,18 +1,21 @@
 // Timings of the program's own intake and export cores against libjpeg itself on generated photo-like files.
 //
 //   kadrino_bench                        the whole run, printed as a table
+//   kadrino_bench nur TEIL...            only these parts of it: photos by key (12mp, 24mp, 24mp-prog, 100mp,
+//                                        24mp-422, 12mp-rst, 24mp-rst4), the sections export, zeichnen, and
+//                                        laeufe=N to cap every count of runs
 //   kadrino_bench einlesen FOTO          one intake (decode and display copy), headless
 //   kadrino_bench export FOTO X Y B H MAXB MAXH ZIEL   one intake, then one save of a rectangle
-//   kadrino_bench erzeugen ZIEL B H [progressiv]        a photo-like JPEG to measure with
+//   kadrino_bench erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N]
+//                                        a photo-like JPEG to measure with (4:2:0 at quality 90 unless told)
 //   kadrino_bench seiten MIB             writing fresh pixmap memory once, then again (the cost of first
 //   touch)
 
+#include "export/datei_ersetzen.h"
 #include "export/export_kern.h"
-#include "export/jpeg_schreiben.h"
 #include "platform/zeichnen.h"
 #include "workspace/einlesen_kern.h"
 #include "workspace/jpeg_lesen.h"
-#include "workspace/skalieren.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +31,8 @@
 #include <functional>
 #include <iterator>
 #include <jpeglib.h>
+#include <limits>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -127,8 +132,19 @@ class Motiv {
     Zufall zufall_;
 };
 
-// Writes a generated photo of breite x hoehe as 4:2:0 JPEG at quality 90; false when the file fails.
-bool foto_erzeugen(const QString& pfad, int breite, int hoehe, bool progressiv) {
+// How a generated photo is encoded: the layouts camera and phone files have.
+struct Kodierung {
+    bool progressiv = false;
+    // vertical sampling of the luminance: 2 for 4:2:0, 1 for 4:2:2 (both 2 horizontally)
+    int luma_v = 2;
+    int qualitaet = 90;
+    // restart markers every this many MCU rows, or else every this many MCUs; 0 and 0 writes none
+    int neustart_zeilen = 0;
+    int neustart_mcus = 0;
+};
+
+// Writes a generated photo of breite x hoehe as JPEG; false when the file fails.
+bool foto_erzeugen(const QString& pfad, int breite, int hoehe, const Kodierung& k) {
     std::FILE* datei = std::fopen(QFile::encodeName(pfad).constData(), "wb");
     if (!datei) return false;
     jpeg_compress_struct info{};
@@ -141,8 +157,11 @@ bool foto_erzeugen(const QString& pfad, int breite, int hoehe, bool progressiv) 
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (progressiv) jpeg_simple_progression(&info);
+    jpeg_set_quality(&info, k.qualitaet, TRUE);
+    info.comp_info[0].v_samp_factor = k.luma_v;
+    info.restart_in_rows = k.neustart_zeilen;
+    info.restart_interval = static_cast<unsigned int>(k.neustart_mcus);
+    if (k.progressiv) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     Motiv motiv(breite, hoehe);
     std::vector<std::uint8_t> zeile(static_cast<std::size_t>(breite) * 3);
@@ -213,12 +232,12 @@ bool einlesen(const QString& pfad, Pixmap* foto = nullptr, QImage* anzeige = nul
     return true;
 }
 
-// The save's picture through the program's core, encoded in memory: the save without the file.
+// The save through the program's core, from the photo to the stream: the save without the file.
 std::optional<QByteArray> ausschnitt_kodieren(const Pixmap& foto, int x, int y, int b, int h, int max_b,
                                               int max_h) {
-    const ExportErgebnis e = export_bild(foto, x, y, b, h, max_b, max_h);
+    ExportErgebnis e = export_bild(foto, x, y, b, h, max_b, max_h, einlese_grenze());
     if (e.fehler) return std::nullopt;
-    return jpeg_kodieren(e.bild.sicht());
+    return std::move(e.strom);
 }
 
 // Median time of a call over laeufe runs, in milliseconds.
@@ -232,10 +251,14 @@ double messen(int laeufe, const std::function<void()>& aufruf) {
     return median(zeiten);
 }
 
-// Medians of two calls run alternately, so drift of the machine hits both alike.
-std::pair<double, double> paarweise(int laeufe, const std::function<void()>& eins,
-                                    const std::function<void()>& zwei) {
-    std::vector<double> a, b;
+// Two calls run alternately, so drift of the machine hits both alike: their medians and the smallest and
+// largest ratio of a pair.
+struct Paar {
+    double eins = 0, zwei = 0, faktor_min = 0, faktor_max = 0;
+};
+
+Paar paarweise(int laeufe, const std::function<void()>& eins, const std::function<void()>& zwei) {
+    std::vector<double> a, b, faktoren;
     for (int i = 0; i < laeufe; ++i) {
         auto t = Uhr::now();
         eins();
@@ -243,8 +266,10 @@ std::pair<double, double> paarweise(int laeufe, const std::function<void()>& ein
         t = Uhr::now();
         zwei();
         b.push_back(millisekunden(t, Uhr::now()));
+        faktoren.push_back(a.back() / b.back());
     }
-    return {median(a), median(b)};
+    return {median(a), median(b), *std::min_element(faktoren.begin(), faktoren.end()),
+            *std::max_element(faktoren.begin(), faktoren.end())};
 }
 
 std::string eigenes_programm() {
@@ -349,88 +374,76 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
 }
 
 void vergleich_drucken(const std::string& messung, const Vergleich& v, const char* ziel) {
-    std::printf("%-40s %7.1f (%6.1f-%6.1f) %7.1f %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f) %s%s\n",
+    std::printf("%-44s %7.1f (%6.1f-%6.1f) %7.1f %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f) %s%s\n",
                 messung.c_str(), v.eigen, v.eigen_min, v.eigen_max, v.djpeg, v.faktor, v.faktor_min,
                 v.faktor_max, v.cpu_faktor, v.cpu_min, v.cpu_max, ziel, v.gut ? "" : "  (Lauf gescheitert)");
 }
 
+// One generated photo of the run: its key for "nur", its layout, the pairs of runs in-process and as whole
+// processes (0: none), and the goals of the whole-process ratio on two cores and on one (where it was
+// measured before: no slower than then).
 struct Testfoto {
+    const char* schluessel;
     const char* name;
     int breite, hoehe;
-    bool progressiv;
+    Kodierung kodierung;
     int laeufe;
+    int prozess_laeufe;
+    const char* ziel;
+    const char* ziel_gepinnt;
 };
 
-void zeile_drucken(const std::string& messung, double kadrino, double libjpeg) {
-    std::printf("%-50s %10.1f %10.1f %8.2f\n", messung.c_str(), kadrino, libjpeg, kadrino / libjpeg);
+// Today's benchmark photos (4:2:0, quality 90), then the layouts users open: camera files at 4:2:2 without
+// restart markers, phone files with one MCU row per restart interval, compact cameras with 4 MCUs per
+// interval and a restart boundary at each row start (376 MCUs a row).
+const Testfoto testfotos[] = {
+    {"12mp", "12 MP", 4000, 3000, {}, 9, 0, "", ""},
+    {"24mp", "24 MP", 6000, 4000, {}, 9, 11, "0.72", "1.29"},
+    {"24mp-prog", "24 MP progressiv", 6000, 4000, {true, 2, 90, 0, 0}, 5, 0, "", ""},
+    {"100mp", "100 MP", 12240, 8160, {}, 5, 5, "0.65", "-"},
+    {"24mp-422", "24 MP 4:2:2 q95", 6000, 4000, {false, 1, 95, 0, 0}, 9, 11, "0.72", "-"},
+    {"12mp-rst", "12 MP q92 RST/Zeile", 4000, 3000, {false, 2, 92, 1, 0}, 9, 11, "0.75", "-"},
+    {"24mp-rst4", "24 MP RST/4 MCUs", 6016, 4000, {false, 2, 90, 0, 4}, 9, 11, "0.72", "-"},
+};
+
+// What a run measures: every part, or those named after "nur"; laeufe=N caps every count of runs.
+struct Auswahl {
+    std::vector<std::string> teile;
+    int hoechstens = std::numeric_limits<int>::max();
+
+    bool will(const std::string& teil) const {
+        return teile.empty() || std::find(teile.begin(), teile.end(), teil) != teile.end();
+    }
+    int laeufe(int n) const { return std::min(n, hoechstens); }
+};
+
+void zeile_drucken(const std::string& messung, const Paar& p) {
+    std::printf("%-50s %10.1f %10.1f %8.2f (%4.2f-%4.2f)\n", messung.c_str(), p.eins, p.zwei, p.eins / p.zwei,
+                p.faktor_min, p.faktor_max);
 }
 
-int alles_messen() {
-    QTemporaryDir ordner;
-    if (!ordner.isValid()) return 1;
-    const Testfoto fotos[] = {
-        {"12 MP", 4000, 3000, false, 9},
-        {"24 MP", 6000, 4000, false, 9},
-        {"24 MP progressiv", 6000, 4000, true, 5},
-        {"100 MP", 12240, 8160, false, 5},
-    };
-    double last[3] = {0, 0, 0};
-    if (getloadavg(last, 3) > 0)
-        std::printf("Last des Rechners: %.2f (1 min), %u Kerne\n", last[0],
-                    std::thread::hardware_concurrency());
-    std::printf("Erzeuge Testfotos in %s ...\n", qPrintable(ordner.path()));
-    const QString winzig = ordner.filePath(QStringLiteral("winzig.jpg"));
-    if (!foto_erzeugen(winzig, 16, 16, false)) return 1;
-    std::vector<QString> pfade;
-    for (const Testfoto& f : fotos) {
-        const QString pfad = ordner.filePath(QString::fromLatin1(f.name).replace(u' ', u'_') + ".jpg");
-        if (!foto_erzeugen(pfad, f.breite, f.hoehe, f.progressiv)) return 1;
-        pfade.push_back(pfad);
-        std::printf("  %-18s %5d x %-5d %6.1f MB\n", f.name, f.breite, f.hoehe,
-                    static_cast<double>(QFileInfo(pfad).size()) / 1e6);
-    }
+// The export's in-process figures on the 24 MP photo: a small cut, and the whole photo against libjpeg.
+void export_messen(const Auswahl& auswahl, const Pixmap& foto24) {
+    // the save: a 3000 x 2000 rectangle of the 24 MP photo, fitted into 600 x 600
+    std::size_t bytes = 0;
+    const double schnitt = messen(auswahl.laeufe(30), [&] {
+        const auto jpeg = ausschnitt_kodieren(foto24, 1500, 1000, 3000, 2000, 600, 600);
+        bytes = jpeg ? static_cast<std::size_t>(jpeg->size()) : 0;
+    });
+    const ExportMasse klein = export_masse(3000, 2000, 600, 600);
+    std::printf("%-50s %10.1f %10s %8s  (%dx%d, %zu Bytes, Ziel < 10 ms)\n",
+                "Export 3000x2000 -> 600x600 q95", schnitt, "-", "-", klein.breite, klein.hoehe, bytes);
+    zeile_drucken("Export ganzes 24-MP-Foto q95 (ohne Skalierung)",
+                  paarweise(
+                      auswahl.laeufe(5),
+                      [&] { ausschnitt_kodieren(foto24, 0, 0, 6000, 4000, 100000, 100000); },
+                      [&] { libjpeg_kodieren(foto24); }));
+}
 
-    std::printf("\n%-50s %10s %10s %8s\n", "Messung (Median, ms)", "kadrino", "libjpeg", "Faktor");
-    const QString protokoll = ordner.filePath(QStringLiteral("ausgabe.txt"));
-    const Prozesslauf leer = selbst_starten({"einlesen", winzig.toStdString()}, protokoll);
-    std::vector<std::string> speicher_zeilen;
-    Pixmap foto24;
-    for (std::size_t i = 0; i < std::size(fotos); ++i) {
-        const Testfoto& f = fotos[i];
-        const QString& pfad = pfade[i];
-        Pixmap foto;
-        if (!einlesen(pfad, &foto)) return 1;
-        const auto [eigen, referenz] = paarweise(
-            f.laeufe, [&] { einlesen(pfad); }, [&] { libjpeg_dekodieren(pfad); });
-        zeile_drucken(std::string("Einlesen ") + f.name + " (Dekodieren + Anzeige)", eigen, referenz);
-        const AnzeigeMasse masse = anzeige_masse(foto.breite, foto.hoehe, leinwand_b, leinwand_h);
-        const double anzeige = messen(
-            f.laeufe * 2, [&] { bilinear_skalieren_anzeige(foto.sicht(), masse.breite, masse.hoehe); });
-        zeile_drucken(std::string("  davon Anzeigekopie ") + std::to_string(masse.breite) + "x" +
-                          std::to_string(masse.hoehe),
-                      anzeige, referenz);
-
-        const Prozesslauf lauf = selbst_starten({"einlesen", pfad.toStdString()}, protokoll);
-        const double foto_mib = static_cast<double>(foto.breite) * foto.hoehe * 3 / 1048576.0;
-        const double kopie_mib = static_cast<double>(masse.breite) * masse.hoehe * 4 / 1048576.0;
-        const double mehr_mib = static_cast<double>(lauf.spitze_kib - leer.spitze_kib) / 1024.0;
-        char text[200];
-        std::snprintf(text, sizeof text, "%-18s %9.1f %9.1f %8.2f%s", f.name, mehr_mib, foto_mib + kopie_mib,
-                      mehr_mib / (foto_mib + kopie_mib), lauf.gut ? "" : "  (Lauf gescheitert)");
-        speicher_zeilen.push_back(text);
-        if (f.breite == 6000 && !f.progressiv) foto24 = foto;
-    }
-
-    // the widest display copy the canvas allows
-    const double breit =
-        messen(15, [&] { bilinear_skalieren_anzeige(foto24.sicht(), leinwand_b, leinwand_h); });
-    std::printf("%-50s %10.1f %10s %8s  (Ziel < 25 ms)\n", "Skalieren 24 MP -> 1880x945 (RGB32)", breit, "-",
-                "-");
-
-    // one full paint of the canvas: clear, the display copy, the frame of four lines
+// One full paint of the canvas: clear, the display copy the intake made, the frame of four lines.
+void zeichnen_messen(const Auswahl& auswahl, const QImage& anzeige24) {
     QImage flaeche(leinwand_b, leinwand_h, QImage::Format_RGB32);
-    const QImage anzeige24 = bilinear_skalieren_anzeige(foto24.sicht(), leinwand_b, leinwand_h);
-    const double malen = messen(200, [&] {
+    const double malen = messen(auswahl.laeufe(200), [&] {
         flaeche_leeren(flaeche, 0xffffffu);
         bild_zeichnen(flaeche, anzeige24, 0, 0);
         linie_zeichnen(flaeche, 100, 100, 1500, 100, 0xff0000u);
@@ -440,42 +453,119 @@ int alles_messen() {
     });
     std::printf("%-50s %10.2f %10s %8s  (Ziel < 2 ms)\n", "Leinwand zeichnen 1880x945 mit Foto und Rahmen",
                 malen, "-", "-");
+}
 
-    // the save: a 3000 x 2000 rectangle of the 24 MP photo, fitted into 600 x 600
-    std::size_t bytes = 0;
-    const double schnitt = messen(30, [&] {
-        const auto jpeg = ausschnitt_kodieren(foto24, 1500, 1000, 3000, 2000, 600, 600);
-        bytes = jpeg ? static_cast<std::size_t>(jpeg->size()) : 0;
-    });
-    const ExportMasse klein = export_masse(3000, 2000, 600, 600);
-    std::printf("%-50s %10.1f %10s %8s  (%dx%d, %zu Bytes, Ziel < 10 ms)\n",
-                "Export 3000x2000 -> 600x600 q95", schnitt, "-", "-", klein.breite, klein.hoehe, bytes);
-    const auto [ganz, ganz_referenz] = paarweise(
-        5, [&] { ausschnitt_kodieren(foto24, 0, 0, 6000, 4000, 100000, 100000); },
-        [&] { libjpeg_kodieren(foto24); });
-    zeile_drucken("Export ganzes 24-MP-Foto q95 (ohne Skalierung)", ganz, ganz_referenz);
+int alles_messen(const Auswahl& auswahl) {
+    QTemporaryDir ordner;
+    if (!ordner.isValid()) return 1;
+    // export and paint work on the 24 MP photo, so it is made for them even when its intake is not timed
+    const bool mit_24mp = auswahl.will("24mp") || auswahl.will("export") || auswahl.will("zeichnen");
+    std::vector<const Testfoto*> fotos;
+    for (const Testfoto& f : testfotos)
+        if (auswahl.will(f.schluessel) || (mit_24mp && std::strcmp(f.schluessel, "24mp") == 0))
+            fotos.push_back(&f);
+    double last[3] = {0, 0, 0};
+    if (getloadavg(last, 3) > 0)
+        std::printf("Last des Rechners: %.2f (1 min), %u Kerne\n", last[0],
+                    std::thread::hardware_concurrency());
+    std::printf("Erzeuge Testfotos in %s ...\n", qPrintable(ordner.path()));
+    const QString winzig = ordner.filePath(QStringLiteral("winzig.jpg"));
+    if (!foto_erzeugen(winzig, 16, 16, Kodierung{})) return 1;
+    std::vector<QString> pfade;
+    for (const Testfoto* f : fotos) {
+        const QString pfad = ordner.filePath(QString::fromLatin1(f->schluessel) + ".jpg");
+        if (!foto_erzeugen(pfad, f->breite, f->hoehe, f->kodierung)) return 1;
+        pfade.push_back(pfad);
+        std::printf("  %-26s %5d x %-5d %6.1f MB\n", f->name, f->breite, f->hoehe,
+                    static_cast<double>(QFileInfo(pfad).size()) / 1e6);
+    }
 
-    const QString ziel = ordner.filePath(QStringLiteral("export.jpg"));
+    std::printf("\n%-50s %10s %10s %8s %s\n", "Messung (Median, ms)", "kadrino", "libjpeg", "Faktor",
+                "(Min-Max der Paare)");
+    const QString protokoll = ordner.filePath(QStringLiteral("ausgabe.txt"));
+    const Prozesslauf leer = selbst_starten({"einlesen", winzig.toStdString()}, protokoll);
+    std::vector<std::string> speicher_zeilen;
+    Pixmap foto24;
+    QImage anzeige24;
+    std::string f24;
+    for (std::size_t i = 0; i < fotos.size(); ++i) {
+        const Testfoto& f = *fotos[i];
+        const QString& pfad = pfade[i];
+        Pixmap foto;
+        QImage anzeige;
+        if (!einlesen(pfad, &foto, &anzeige)) return 1;
+        if (std::strcmp(f.schluessel, "24mp") == 0) {
+            foto24 = foto;
+            anzeige24 = anzeige;
+            f24 = pfad.toStdString();
+        }
+        if (!auswahl.will(f.schluessel)) continue;
+        zeile_drucken(
+            std::string("Einlesen ") + f.name + " (Dekodieren + Anzeige)",
+            paarweise(
+                auswahl.laeufe(f.laeufe), [&] { einlesen(pfad); }, [&] { libjpeg_dekodieren(pfad); }));
+
+        const Prozesslauf lauf = selbst_starten({"einlesen", pfad.toStdString()}, protokoll);
+        const double foto_mib = static_cast<double>(foto.breite) * foto.hoehe * 3 / 1048576.0;
+        const double kopie_mib = static_cast<double>(anzeige.width()) * anzeige.height() * 4 / 1048576.0;
+        const double mehr_mib = static_cast<double>(lauf.spitze_kib - leer.spitze_kib) / 1024.0;
+        char text[200];
+        std::snprintf(text, sizeof text, "%-26s %9.1f %9.1f %8.2f%s", f.name, mehr_mib, foto_mib + kopie_mib,
+                      mehr_mib / (foto_mib + kopie_mib), lauf.gut ? "" : "  (Lauf gescheitert)");
+        speicher_zeilen.push_back(text);
+    }
+    if (auswahl.will("zeichnen")) zeichnen_messen(auswahl, anzeige24);
+    if (auswahl.will("export")) export_messen(auswahl, foto24);
+
     std::printf(
         "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max)\n");
-    std::printf("%-40s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
+    std::printf("%-44s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
                 "CPU-Faktor", "Ziel");
-    const std::string f24 = pfade[1].toStdString();
-    const std::string f100 = pfade[3].toStdString();
-    vergleich_drucken("einlesen 24 MP", gegen_djpeg(11, {"einlesen", f24}, f24, false, protokoll), "1.10");
-    vergleich_drucken("einlesen 24 MP, taskset -c 0",
-                      gegen_djpeg(11, {"einlesen", f24}, f24, true, protokoll), "1.15");
-    vergleich_drucken("einlesen 100 MP", gegen_djpeg(5, {"einlesen", f100}, f100, false, protokoll), "1.08");
-    const std::vector<std::string> ganz_speichern = {
-        "export", f24, "0", "0", "6000", "4000", "100000", "100000", ziel.toStdString()};
-    vergleich_drucken("export ganzes 24 MP (q95, mit Schreiben)",
-                      gegen_djpeg(7, ganz_speichern, f24, false, protokoll), "2.30");
+    for (std::size_t i = 0; i < fotos.size(); ++i) {
+        const Testfoto& f = *fotos[i];
+        if (!auswahl.will(f.schluessel) || f.prozess_laeufe == 0) continue;
+        const std::string pfad = pfade[i].toStdString();
+        const int laeufe = auswahl.laeufe(f.prozess_laeufe);
+        vergleich_drucken(std::string("einlesen ") + f.name,
+                          gegen_djpeg(laeufe, {"einlesen", pfad}, pfad, false, protokoll), f.ziel);
+        vergleich_drucken(std::string("einlesen ") + f.name + ", taskset -c 0",
+                          gegen_djpeg(laeufe, {"einlesen", pfad}, pfad, true, protokoll), f.ziel_gepinnt);
+    }
+    if (auswahl.will("export")) {
+        const QString ziel = ordner.filePath(QStringLiteral("export.jpg"));
+        const std::vector<std::string> ganz_speichern = {
+            "export", f24, "0", "0", "6000", "4000", "100000", "100000", ziel.toStdString()};
+        vergleich_drucken("export ganzes 24 MP (q95, mit Schreiben)",
+                          gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, false, protokoll), "1.60");
+        vergleich_drucken("export ganzes 24 MP, taskset -c 0",
+                          gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, true, protokoll), "-");
+    }
 
-    std::printf("\n%-18s %9s %9s %8s\n", "Spitzenspeicher", "MiB", "Soll MiB", "Faktor");
+    if (speicher_zeilen.empty()) return 0;
+    std::printf("\n%-26s %9s %9s %8s\n", "Spitzenspeicher", "MiB", "Soll MiB", "Faktor");
     std::printf("(VmHWM des Prozesses minus dem Einlesen eines 16x16-Bildes; Soll = Foto + Anzeigekopie)\n");
     for (const std::string& z : speicher_zeilen)
         std::printf("%s\n", z.c_str());
     return 0;
+}
+
+// The parts named after "nur"; none when a name is unknown.
+std::optional<Auswahl> auswahl_lesen(int argc, char** argv) {
+    Auswahl auswahl;
+    for (int i = 2; i < argc; ++i) {
+        const std::string teil = argv[i];
+        if (teil.rfind("laeufe=", 0) == 0) {
+            auswahl.hoechstens = std::atoi(teil.c_str() + 7);
+            if (auswahl.hoechstens <= 0) return std::nullopt;
+            continue;
+        }
+        const bool bekannt = teil == "export" || teil == "zeichnen" ||
+                             std::any_of(std::begin(testfotos), std::end(testfotos),
+                                         [&](const Testfoto& f) { return teil == f.schluessel; });
+        if (!bekannt) return std::nullopt;
+        auswahl.teile.push_back(teil);
+    }
+    return auswahl;
 }
 
 // The peak resident memory of this process in KiB (VmHWM), -1 when unknown. Unlike getrusage it starts afresh
@@ -515,9 +605,10 @@ int export_befehl(char** argumente) {
     const auto [x, y, b, h, max_b, max_h] = w;
     Pixmap foto;
     if (!einlesen(QFile::decodeName(argumente[0]), &foto)) return 1;
-    const ExportErgebnis e = export_bild(foto, x, y, b, h, max_b, max_h);
-    if (e.fehler) return 1;
-    return jpeg_datei_schreiben(QFile::decodeName(argumente[7]), e.bild.sicht()) ? 0 : 1;
+    // the save as the handler runs it, without the dialogs: photo to stream, then the file replaced
+    const ExportErgebnis e = export_bild(foto, x, y, b, h, max_b, max_h, einlese_grenze());
+    if (e.fehler || !e.strom) return 1;
+    return datei_ersetzen(QFile::decodeName(argumente[7]), *e.strom) ? 0 : 1;
 }
 
 // What the first write into fresh memory costs against a second write into the same pages: the part of an
@@ -538,23 +629,51 @@ int seiten_befehl(const char* mib_text) {
     return 0;
 }
 
+// The layout after the size: progressiv, 422, q=N, rst=zeile (one MCU row an interval) or rst=N (N MCUs).
+bool kodierung_lesen(int argc, char** argv, Kodierung& k) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        int n = 0;
+        if (a == "progressiv")
+            k.progressiv = true;
+        else if (a == "422")
+            k.luma_v = 1;
+        else if (a.rfind("q=", 0) == 0 && zahl(argv[i] + 2, n) && n >= 1 && n <= 100)
+            k.qualitaet = n;
+        else if (a == "rst=zeile")
+            k.neustart_zeilen = 1;
+        else if (a.rfind("rst=", 0) == 0 && zahl(argv[i] + 4, n) && n >= 1 && n <= 65535)
+            k.neustart_mcus = n;
+        else
+            return false;
+    }
+    return true;
+}
+
 int erzeugen_befehl(int argc, char** argv) {
     int b = 0, h = 0;
     if (!zahl(argv[3], b) || !zahl(argv[4], h) || b <= 0 || h <= 0 || b > 65500 || h > 65500) return 2;
-    const bool progressiv = argc > 5 && std::strcmp(argv[5], "progressiv") == 0;
-    return foto_erzeugen(QFile::decodeName(argv[2]), b, h, progressiv) ? 0 : 1;
+    Kodierung k;
+    if (!kodierung_lesen(argc - 5, argv + 5, k)) return 2;
+    return foto_erzeugen(QFile::decodeName(argv[2]), b, h, k) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 1) return alles_messen();
+    if (argc == 1) return alles_messen(Auswahl{});
     const std::string befehl = argv[1];
+    if (befehl == "nur" && argc > 2) {
+        const std::optional<Auswahl> auswahl = auswahl_lesen(argc, argv);
+        if (auswahl) return alles_messen(*auswahl);
+    }
     if (befehl == "einlesen" && argc == 3) return einlesen_befehl(argv[2]);
     if (befehl == "export" && argc == 10) return export_befehl(argv + 2);
-    if (befehl == "erzeugen" && (argc == 5 || argc == 6)) return erzeugen_befehl(argc, argv);
+    if (befehl == "erzeugen" && argc >= 5) return erzeugen_befehl(argc, argv);
     if (befehl == "seiten" && argc == 3) return seiten_befehl(argv[2]);
-    std::fprintf(stderr, "Aufruf: kadrino_bench [einlesen FOTO | export FOTO X Y B H MAXB MAXH ZIEL |"
-                         " erzeugen ZIEL B H [progressiv] | seiten MIB]\n");
+    std::fprintf(stderr, "Aufruf: kadrino_bench [nur TEIL... [laeufe=N] | einlesen FOTO |"
+                         " export FOTO X Y B H MAXB MAXH ZIEL |"
+                         " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB]\n"
+                         "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen\n");
     return 2;
 }

@@ -22,6 +22,7 @@ import traceback
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import exportgrenze_e2e  # noqa: E402
 import fotos  # noqa: E402
 import xfenster  # noqa: E402
 from sitzung import Fehlschlag, Sitzung, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
@@ -1038,6 +1039,7 @@ SZENARIEN = {
     "namenskonflikt": szenario_namenskonflikt,
     "speichergrenze": szenario_speichergrenze,
     "dateigrenze": szenario_dateigrenze,
+    "exportgrenze": lambda sitzung, ordner: exportgrenze_e2e.szenario(sys.modules[__name__], sitzung, ordner),
     "fenstermanager_start": szenario_fenstermanager_start,
     "fenstermanager_speichern": szenario_fenstermanager_speichern,
     "qt_optionen": szenario_qt_optionen,

@@ -10,14 +10,14 @@ struct TAntwort;
 
 // The save-name dialog: the confirmed text, or "" when cancelled.
 using NamenErfragen = QString (*)(const Pixmap& bild, const QString& frage, int ausschnitt,
-                                  const QString& vorgabe, const QString& knopf_text, int min_laenge,
-                                  int max_laenge);
+                                  float export_faktor, const QString& vorgabe, const QString& knopf_text,
+                                  int min_laenge, int max_laenge);
 // The name-collision dialog.
 using NamenKlaeren = TAntwort (*)(const QString& zielname, const Pixmap& bild, int neue_breite,
                                   int neue_hoehe);
 // Called while the event loops wait, once per pass.
 using WarteBeobachter = void (*)();
-// The bytes a photo and its display copy may take.
+// The bytes a photo and its display copy, or a save's picture and stream, may take.
 using Speichergrenze = std::uint64_t (*)();
 
 struct Nahtstellen {

@@ -116,10 +116,10 @@ class ExportDialoge : public MitProgramm {
     void dann(Schritt schritt) { schritte().push_back(std::move(schritt)); }
 
     // The save-name dialog as the save pipeline opens it.
-    QString erfragen(const Pixmap& bild, int ausschnitt = 1) {
+    QString erfragen(const Pixmap& bild, int ausschnitt = 1, float export_faktor = 1.0f) {
         return namen_erfragen(bild,
                               QStringLiteral("Unter welchem Namen soll der Ausschnitt gespeichert werden?"),
-                              ausschnitt, QString(), QStringLiteral("OK"), 3, 40);
+                              ausschnitt, export_faktor, QString(), QStringLiteral("OK"), 3, 40);
     }
 };
 
@@ -244,13 +244,14 @@ TEST_F(ExportDialoge, ErfragenVorgabeMarkiertImFokus) {
         EXPECT_FALSE(knopf(d, "knopf_ok")->isEnabled());
         klicken(d, "knopf_abbrechen");
     });
-    EXPECT_EQ(namen_erfragen(verlauf(600, 450), QStringLiteral("Name?"), 1, QStringLiteral("urlaub"),
+    EXPECT_EQ(namen_erfragen(verlauf(600, 450), QStringLiteral("Name?"), 1, 1.0f, QStringLiteral("urlaub"),
                              QStringLiteral("Speichern"), 3, 40),
               QString());
 }
 
 TEST_F(ExportDialoge, ErfragenFensterUndGadgets) {
-    zustand.export_faktor = 6.6666665f;
+    // the scale comes from the factor passed in, not from the one the state kept from an earlier save
+    zustand.export_faktor = 1.0f;
     zustand.anzeige_faktor = 4.0f;
     // centred over the main window, wherever that is, not over the screen
     zustand.hauptfenster->setGeometry(100, 50, 1001, 701);
@@ -274,7 +275,7 @@ TEST_F(ExportDialoge, ErfragenFensterUndGadgets) {
         EXPECT_EQ(knopf(d, "knopf_abbrechen")->geometry(), QRect(w - 160, h - 35, 150, 30));
         d->close();
     });
-    EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
+    EXPECT_EQ(erfragen(verlauf(600, 450), 1, 6.6666665f), QString());
 
     // the whole photo: the scale shown on the canvas; a tall output is reduced and moved to the top
     dann([](QWidget* d) {

@@ -3,6 +3,7 @@
 #include "app/beenden.h"
 #include "app/hauptschleife.h"
 #include "app/menue.h"
+#include "export/datei_ersetzen.h"
 #include "export/jpeg_schreiben.h"
 #include "platform/fenster.h"
 #include "platform/gadgets.h"
@@ -32,7 +33,9 @@ class Hauptschleife : public MitProgramm {
         ASSERT_TRUE(foto);
         for (int y = 0; y < h; ++y)
             std::fill_n(foto->zeile(y), b * 3, static_cast<std::uint8_t>(y % 256));
-        ASSERT_TRUE(jpeg_datei_schreiben(QStringLiteral("foto.jpg"), foto->sicht()));
+        const std::optional<QByteArray> jpeg = jpeg_kodieren(foto->sicht());
+        ASSERT_TRUE(jpeg);
+        ASSERT_TRUE(datei_ersetzen(QStringLiteral("foto.jpg"), *jpeg));
         Ereignis e = ereignis(EreignisArt::FensterAnnahme, zustand.hauptfenster);
         e.text = QStringLiteral("foto.jpg");
         ereignis_verarbeiten(e);
@@ -48,7 +51,7 @@ struct Gefragt {
     QString frage;
 } gefragt;
 
-QString nichts_speichern(const Pixmap& bild, const QString& frage, int ausschnitt, const QString&,
+QString nichts_speichern(const Pixmap& bild, const QString& frage, int ausschnitt, float, const QString&,
                          const QString&, int, int) {
     gefragt = {bild.breite, bild.hoehe, ausschnitt, frage};
     return QString();

@@ -1,16 +1,10 @@
-// Writing JPEG: the stream's form, its pixels as Qt's own reader sees them, and files that must survive
-// failures.
+// Encoding JPEG: the stream's form and its pixels as Qt's own reader sees them.
 
 #include "export/jpeg_schreiben.h"
-#include "grenzprobe.h"
 #include "jpeg_hilfen.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -125,57 +119,6 @@ TEST(JpegSchreiben, UngueltigeBilderGebenNichts) {
     zwei_kanaele.kanaele = 2;
     for (const PixmapSicht& s : {bild.sicht(0, 0, 0, 8), bild.sicht(0, 0, 8, 0), ohne_daten, zwei_kanaele})
         EXPECT_FALSE(jpeg_kodieren(s));
-    EXPECT_FALSE(jpeg_datei_schreiben("nichts.jpg", ohne_daten));
-    EXPECT_FALSE(QFile::exists("nichts.jpg"));
-}
-
-TEST(JpegSchreiben, DateiWirdErsetzt) {
-    ASSERT_TRUE(datei_schreiben("ziel.jpg", "alter Inhalt"));
-    const Vorlage v = vorlage(64, 64, 3);
-    ASSERT_TRUE(jpeg_datei_schreiben("ziel.jpg", v.sicht));
-    EXPECT_EQ(datei_lesen("ziel.jpg"), *jpeg_kodieren(v.sicht));
-    EXPECT_EQ(QDir(".").entryList(QDir::Files), QStringList{"ziel.jpg"});
-}
-
-TEST(JpegSchreiben, VerzeichnisOderFehlenderOrdnerScheitern) {
-    ASSERT_TRUE(QDir().mkdir("ordner.jpg"));
-    const Vorlage v = vorlage(16, 16, 3);
-    EXPECT_FALSE(jpeg_datei_schreiben("ordner.jpg", v.sicht));
-    EXPECT_TRUE(QFileInfo("ordner.jpg").isDir());
-    EXPECT_FALSE(jpeg_datei_schreiben("gibt/es/nicht.jpg", v.sicht));
-    EXPECT_EQ(QDir(".").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"ordner.jpg"});
-}
-
-TEST(JpegSchreiben, DateigroessenGrenzeIstEinFehlschlagImEigenenProzess) {
-    struct Fall {
-        const char* was;
-        const char* grenze;
-        bool signal_beachten;
-        int code;
-        int signal;
-        QStringList bleibt;
-    };
-    // the helper's noise picture takes far more than 4096 bytes
-    const Fall faelle[] = {
-        {"Platz genug", "10000000", false, 0, 0, {"ziel.jpg"}},
-        {"Grenze erreicht", "4096", false, 1, 0, {}},
-        {"Grenze erreicht, SIGXFSZ nicht ignoriert", "4096", true, -1, SIGXFSZ, {}},
-    };
-    for (const auto& f : faelle) {
-        QTemporaryDir ordner;
-        const QString ziel = ordner.filePath(QStringLiteral("ziel.jpg"));
-        QStringList argumente{QStringLiteral("schreiben"), ziel, QLatin1String(f.grenze)};
-        if (f.signal_beachten) argumente << QStringLiteral("beachten");
-        const grenzprobe::Ende ende = grenzprobe::starten(argumente);
-        EXPECT_EQ(ende.code, f.code) << f.was;
-        EXPECT_EQ(ende.signal, f.signal) << f.was;
-        if (f.signal)
-            continue; // a killed writer may leave its temporary file: the reason to ignore the signal
-        EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files), f.bleibt) << f.was;
-        if (f.code == 0) {
-            EXPECT_EQ(QImage(ziel).size(), QSize(300, 200)) << f.was;
-        }
-    }
 }
 
 } // namespace

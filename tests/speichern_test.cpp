@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <cmath>
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -55,9 +56,11 @@ Pixmap zufallsfoto(int b, int h, int k) {
     return foto;
 }
 
+constexpr std::uint64_t reichlich = std::numeric_limits<std::uint64_t>::max();
+
 TEST(ExportKern, UnveraenderteGroesseIstDerAusschnittSelbst) {
     const Pixmap foto = zufallsfoto(800, 600, 3);
-    const ExportErgebnis e = export_bild(foto, 100, 50, 500, 400, 600, 600);
+    const ExportErgebnis e = export_bild(foto, 100, 50, 500, 400, 600, 600, reichlich);
     ASSERT_FALSE(e.fehler);
     EXPECT_EQ(e.masse.faktor, 1.0f);
     // no pixel copied: the picture lies in the photo's memory
@@ -65,10 +68,60 @@ TEST(ExportKern, UnveraenderteGroesseIstDerAusschnittSelbst) {
     EXPECT_EQ(e.bild.breite, 500);
     EXPECT_EQ(e.bild.hoehe, 400);
     EXPECT_EQ(e.bild.zeilenabstand, foto.zeilenabstand);
-    // what the resize would have made, written to the same bytes
+    // what the resize would have made, written to the same bytes, and those are the stream
     const std::optional<Pixmap> kopie = bilinear_skalieren(foto.sicht(100, 50, 500, 400), 500, 400);
     ASSERT_TRUE(kopie);
-    EXPECT_EQ(jpeg_kodieren(e.bild.sicht()), jpeg_kodieren(kopie->sicht()));
+    ASSERT_TRUE(e.strom);
+    EXPECT_EQ(*e.strom, jpeg_kodieren(kopie->sicht()));
+}
+
+TEST(ExportKern, BildUndStromInnerhalbDerSpeichergrenze) {
+    pixmap_vorrat_freigeben();
+    const Pixmap farbig = zufallsfoto(800, 600, 3);
+    const Pixmap grau = zufallsfoto(800, 600, 1);
+    // the stream at its worst: 3 bytes a pixel over whole 16 x 16 blocks plus 65536 for the headers; a
+    // scaled picture adds its own pixmap, in the photo's channels
+    const struct {
+        const char* was;
+        const Pixmap& foto;
+        int b, h;
+        std::uint64_t bedarf;
+    } faelle[] = {
+        // the same size: the cut is shared with the photo, only the stream is new
+        {"unskaliert", farbig, 500, 400, 512u * 400u * 3u + 65536u},
+        // 601 x 400 -> 600 x 399
+        {"skaliert", farbig, 601, 400, 600u * 399u * 3u + 608u * 400u * 3u + 65536u},
+        {"skaliert grau", grau, 601, 400, 600u * 399u + 608u * 400u * 3u + 65536u},
+    };
+    for (const auto& f : faelle) {
+        const ExportErgebnis knapp = export_bild(f.foto, 10, 20, f.b, f.h, 600, 600, f.bedarf - 1);
+        EXPECT_EQ(knapp.fehler, ExportFehler::ZuGross) << f.was;
+        EXPECT_TRUE(knapp.bild.leer()) << f.was;
+        EXPECT_FALSE(knapp.strom) << f.was;
+        const ExportErgebnis genau = export_bild(f.foto, 10, 20, f.b, f.h, 600, 600, f.bedarf);
+        EXPECT_FALSE(genau.fehler) << f.was;
+        ASSERT_TRUE(genau.strom) << f.was;
+        EXPECT_EQ(*genau.strom, jpeg_kodieren(genau.bild.sicht())) << f.was;
+    }
+}
+
+TEST(ExportKern, VorratWirdNurFreigegebenWennDerRestNichtReicht) {
+    const Pixmap foto = zufallsfoto(800, 600, 3);
+    const std::uint64_t bedarf = 512u * 400u * 3u + 65536u;
+    for (const auto& [zusatz, behalten] : {std::pair{std::uint64_t{0}, false}, std::pair{bedarf, true}}) {
+        pixmap_vorrat_freigeben();
+        {
+            const std::optional<Pixmap> gross = pixmap_anlegen(2000, 1000, 3);
+            ASSERT_TRUE(gross);
+        }
+        const std::uint64_t vorrat = pixmap_vorrat_bytes();
+        ASSERT_GT(vorrat, 0u);
+        // the bound counts the memory held for reuse as the intake does
+        const ExportErgebnis e = export_bild(foto, 0, 0, 500, 400, 600, 600, vorrat + zusatz);
+        ASSERT_FALSE(e.fehler);
+        EXPECT_EQ(pixmap_vorrat_bytes(), behalten ? vorrat : 0u) << zusatz;
+    }
+    pixmap_vorrat_freigeben();
 }
 
 TEST(ExportKern, FehlerUndSkalierteBilder) {
@@ -87,11 +140,12 @@ TEST(ExportKern, FehlerUndSkalierteBilder) {
         {10, 20, 601, 580, 600, 600, std::nullopt, 600, 579},
     };
     for (const auto& f : faelle) {
-        const ExportErgebnis e = export_bild(foto, f.x, f.y, f.b, f.h, f.gb, f.gh);
+        const ExportErgebnis e = export_bild(foto, f.x, f.y, f.b, f.h, f.gb, f.gh, reichlich);
         EXPECT_EQ(e.fehler, f.fehler) << f.x << " " << f.b << "x" << f.h << " in " << f.gb << "x" << f.gh;
         EXPECT_EQ(e.masse.breite, f.breite) << f.b << "x" << f.h;
         EXPECT_EQ(e.masse.hoehe, f.hoehe) << f.b << "x" << f.h;
         EXPECT_EQ(e.bild.leer(), f.fehler.has_value());
+        EXPECT_EQ(e.strom.has_value(), !f.fehler.has_value());
         if (f.fehler) continue;
         // a scaled picture is a pixmap of its own with the photo's channels
         EXPECT_EQ(e.bild.breite, f.breite);
@@ -128,12 +182,13 @@ struct Skript {
     float export_faktor = 0.0f;
 } skript;
 
-QString erfragen(const Pixmap& bild, const QString&, int, const QString&, const QString&, int, int) {
+QString erfragen(const Pixmap& bild, const QString&, int, float export_faktor, const QString&, const QString&,
+                 int, int) {
     ++skript.gefragt;
     skript.bild_breite = bild.breite;
     skript.bild_hoehe = bild.hoehe;
     skript.bild_kanaele = bild.kanaele;
-    skript.export_faktor = zustand.export_faktor;
+    skript.export_faktor = export_faktor;
     if (skript.namen.empty()) return QString();
     QString n = skript.namen.front();
     skript.namen.pop_front();
@@ -227,6 +282,7 @@ TEST_F(Speichern, AusschnittWirdGeschriebenWieDieReferenz) {
     EXPECT_EQ(skript.bild_breite, 600);
     EXPECT_EQ(skript.bild_hoehe, 399);
     EXPECT_EQ(skript.export_faktor, 601.0f / 600.0f);
+    EXPECT_EQ(zustand.export_faktor, 601.0f / 600.0f);
     EXPECT_EQ(status(), "Der Ausschnitt wurde als urlaub__bild.jpg gespeichert");
     ASSERT_EQ(dialoge.nachrichten.size(), 1u);
     EXPECT_EQ(dialoge.nachrichten[0].text,
@@ -272,6 +328,40 @@ TEST_F(Speichern, GrauesBildWirdDreiGleicheKanaele) {
             ungleich += std::abs(p[0] - p[1]) > 1 || std::abs(p[1] - p[2]) > 1;
         }
     EXPECT_EQ(ungleich, 0);
+}
+
+TEST_F(Speichern, ZuGrossFuerDieSpeichergrenzeLaesstFotoUndAuswahl) {
+    pixmap_vorrat_freigeben();
+    // 601 x 400 -> 600 x 399: 718200 bytes of picture, 608 x 400 x 3 + 65536 = 795136 of stream at its worst
+    static std::uint64_t grenze = 0;
+    nahtstellen.speichergrenze = [] { return grenze; };
+    const std::uint8_t* pixel = zustand.foto.speicher.get();
+    zustand.auswahl_x1 = 100;
+    zustand.auswahl_x2 = 701;
+    for (const auto& [bytes, angenommen] :
+         {std::pair{718200u + 795136u - 1u, false}, std::pair{718200u + 795136u, true}}) {
+        grenze = bytes;
+        dialoge.nachrichten.clear();
+        zustand.statuszeile->setText(QStringLiteral("vorher"));
+        skript.gefragt = 0;
+        skript.namen = {QStringLiteral("gross")};
+        speichern(100, 50, 601, 400, 1);
+        EXPECT_EQ(skript.gefragt, angenommen ? 1 : 0) << bytes;
+        EXPECT_EQ(status(), angenommen ? QStringLiteral("Der Ausschnitt wurde als gross.jpg gespeichert")
+                                       : QStringLiteral("Der Ausschnitt ist zu groß"))
+            << bytes;
+        EXPECT_EQ(dialoge.texte(),
+                  QStringList{angenommen ? QStringLiteral(
+                                               "Der Ausschnitt wurde unter dem Namen 'gross.jpg' gespeichert")
+                                         : QStringLiteral("Der Ausschnitt ist zu groß")})
+            << bytes;
+        EXPECT_EQ(QFile::exists(QStringLiteral("gross.jpg")), angenommen) << bytes;
+        // the program goes on with its photo and its selection
+        EXPECT_EQ(zustand.foto.speicher.get(), pixel);
+        EXPECT_EQ(zustand.bild_geladen, 1);
+        EXPECT_EQ(zustand.auswahl_x1, 100);
+        EXPECT_EQ(zustand.auswahl_x2, 701);
+    }
 }
 
 TEST_F(Speichern, NamensdialogAbgebrochenAendertNichts) {

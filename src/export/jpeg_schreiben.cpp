@@ -2,11 +2,8 @@
 
 #include "export/jpeg_baender.h"
 
-#include "platform/system.h"
 #include "workspace/jpeg_fehler.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -114,20 +111,4 @@ std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild, std::si
     }
     std::free(ausgabe.daten);
     return kopie;
-}
-
-bool jpeg_datei_schreiben(const QString& pfad, const PixmapSicht& bild) {
-    const std::optional<QByteArray> daten = jpeg_kodieren(bild);
-    if (!daten) return false;
-    QSaveFile datei(pfad);
-    // a file that cannot be replaced atomically is not written at all
-    datei.setDirectWriteFallback(false);
-    if (!datei.open(QIODevice::WriteOnly)) return false;
-    if (datei.write(*daten) != daten->size()) {
-        datei.cancelWriting();
-        return false;
-    }
-    if (!datei.commit()) return false;
-    // the rename lives in the directory: until that reaches the disk, a power cut may bring back neither file
-    return verzeichnis_sichern(QFileInfo(pfad).absolutePath());
 }

@@ -1,10 +1,9 @@
 #pragma once
-// Writing pixmaps as baseline JPEG, quality 95, three components.
+// Encoding pixmaps as baseline JPEG, quality 95, three components.
 
 #include "platform/pixmap.h"
 
 #include <QByteArray>
-#include <QString>
 #include <cstddef>
 #include <optional>
 
@@ -23,7 +22,3 @@ std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild, std::si
 // Bytes enough for the stream of bild that libjpeg never needs to grow the buffer; untouched pages of it
 // cost no memory.
 std::size_t jpeg_puffer_groesse(const PixmapSicht& bild);
-
-// Encodes first, then replaces pfad atomically and durably (file and directory flushed); false on any
-// failure, leaving a file already there untouched.
-bool jpeg_datei_schreiben(const QString& pfad, const PixmapSicht& bild);

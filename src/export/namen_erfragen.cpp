@@ -24,10 +24,11 @@ struct ErfragenDialog {
 };
 
 // The size and scale labels and the preview with its label "verkleinerte Vorschau" (or an empty one).
-void kopf_anlegen(QWidget* panel, const Pixmap& bild, int ausschnitt, const ErfragenVorschau& vorschau) {
+void kopf_anlegen(QWidget* panel, const Pixmap& bild, int ausschnitt, float export_faktor,
+                  const ErfragenVorschau& vorschau) {
     dialog_label(panel, QStringLiteral("label_abmessung"),
                  QStringLiteral("Abmessung: ") + groesse_text(bild.breite, bild.hoehe), 10, 5, 170, 30);
-    const int prozent = skalierung_prozent(ausschnitt, zustand.export_faktor, zustand.anzeige_faktor);
+    const int prozent = skalierung_prozent(ausschnitt, export_faktor, zustand.anzeige_faktor);
     dialog_label(panel, QStringLiteral("label_skalierung"),
                  QStringLiteral("Skalierung: ") + QString::number(prozent) + QStringLiteral(" %"), 375, 5,
                  150, 30);
@@ -66,8 +67,8 @@ void fuss_anlegen(ErfragenDialog& d, QWidget* panel, const QString& vorgabe, con
     an_der_unteren_rechten_ecke_halten(d.knopf_abbrechen);
 }
 
-ErfragenDialog dialog_bauen(const Pixmap& bild, const QString& frage, int ausschnitt, const QString& vorgabe,
-                            const QString& knopf_text, int min_laenge) {
+ErfragenDialog dialog_bauen(const Pixmap& bild, const QString& frage, int ausschnitt, float export_faktor,
+                            const QString& vorgabe, const QString& knopf_text, int min_laenge) {
     ErfragenDialog d;
     const Groesse aussen = erfragen_fenster(bild.breite, bild.hoehe, bildschirm_breite(), bildschirm_hoehe());
     d.fenster = dialog_fenster_anlegen(QStringLiteral("namen_erfragen"), frage, aussen);
@@ -76,7 +77,7 @@ ErfragenDialog dialog_bauen(const Pixmap& bild, const QString& frage, int aussch
         erfragen_vorschau(bild.breite, bild.hoehe, panel->width(), panel->height());
     if (vorschau.nach_oben) nach_oben_schieben(d.fenster);
     d.fenster->setWindowTitle(erfragen_titel(frage, vorschau));
-    kopf_anlegen(panel, bild, ausschnitt, vorschau);
+    kopf_anlegen(panel, bild, ausschnitt, export_faktor, vorschau);
     fuss_anlegen(d, panel, vorgabe, knopf_text, min_laenge);
     return d;
 }
@@ -113,9 +114,10 @@ QString dialog_laufen(const ErfragenDialog& d, int min_laenge, int max_laenge) {
 
 } // namespace
 
-QString namen_erfragen(const Pixmap& bild, const QString& frage, int ausschnitt, const QString& vorgabe,
-                       const QString& knopf_text, int min_laenge, int max_laenge) {
-    const ErfragenDialog d = dialog_bauen(bild, frage, ausschnitt, vorgabe, knopf_text, min_laenge);
+QString namen_erfragen(const Pixmap& bild, const QString& frage, int ausschnitt, float export_faktor,
+                       const QString& vorgabe, const QString& knopf_text, int min_laenge, int max_laenge) {
+    const ErfragenDialog d =
+        dialog_bauen(bild, frage, ausschnitt, export_faktor, vorgabe, knopf_text, min_laenge);
     dialog_zeigen(d.fenster);
     if (zustand.hauptfenster) zustand.hauptfenster->setEnabled(false);
     // a window stays usable although its parent is disabled, once it is enabled itself

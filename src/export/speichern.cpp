@@ -1,21 +1,22 @@
 #include "export/speichern.h"
 
+#include "export/datei_ersetzen.h"
 #include "export/export_kern.h"
-#include "export/jpeg_schreiben.h"
 #include "export/namen_erfragen.h"
 #include "export/namen_klaeren.h"
 #include "nahtstellen.h"
 #include "platform/system.h"
 #include "texte.h"
+#include "workspace/jpeg_lesen.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
 
-QString erfragen(const Pixmap& bild, const QString& frage, int ausschnitt) {
+QString erfragen(const Pixmap& bild, const QString& frage, int ausschnitt, float faktor) {
     const NamenErfragen dialog = nahtstellen.namen_erfragen ? nahtstellen.namen_erfragen : namen_erfragen;
-    return dialog(bild, frage, ausschnitt, QString(), QStringLiteral("OK"), 3, 40);
+    return dialog(bild, frage, ausschnitt, faktor, QString(), QStringLiteral("OK"), 3, 40);
 }
 
 TAntwort klaeren(const QString& zielname, const Pixmap& bild) {
@@ -83,7 +84,8 @@ void schreiben_melden(bool geschrieben, const QString& bezeichnung, const QStrin
 int speichern(int x, int y, int b, int h, int ausschnitt) {
     const int grenze_b = text_zu_int(zustand.feld_max_breite->text());
     const int grenze_h = text_zu_int(zustand.feld_max_hoehe->text());
-    const ExportErgebnis ergebnis = export_bild(zustand.foto, x, y, b, h, grenze_b, grenze_h);
+    const ExportErgebnis ergebnis =
+        export_bild(zustand.foto, x, y, b, h, grenze_b, grenze_h, einlese_grenze());
     const QString bezeichnung =
         ausschnitt == 1 ? QStringLiteral("Der Ausschnitt") : QStringLiteral("Das Bild");
     // the factor is set once the rectangle passed, even when its picture can't be had
@@ -96,13 +98,15 @@ int speichern(int x, int y, int b, int h, int ausschnitt) {
     const QString frage = QStringLiteral("Unter welchem Namen soll ") +
                           (ausschnitt == 1 ? QStringLiteral("der Ausschnitt") : QStringLiteral("das Bild")) +
                           QStringLiteral(" gespeichert werden?");
-    QString zielname = erfragen(ergebnis.bild, frage, ausschnitt);
+    QString zielname = erfragen(ergebnis.bild, frage, ausschnitt, ergebnis.masse.faktor);
     if (zielname.isEmpty()) return 0;
     zielname = zielname_klaeren(namen_normalisieren(zielname), ergebnis.bild);
     if (zielname.isEmpty()) {
         zustand.statuszeile->setText(QStringLiteral("Es wurde nichts gespeichert"));
         return 0;
     }
-    schreiben_melden(jpeg_datei_schreiben(zielname, ergebnis.bild.sicht()), bezeichnung, zielname);
+    // a stream the encoder could not make fails like a file that could not be written
+    const bool geschrieben = ergebnis.strom && datei_ersetzen(zielname, *ergebnis.strom);
+    schreiben_melden(geschrieben, bezeichnung, zielname);
     return 0;
 }

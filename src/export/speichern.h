@@ -1,5 +1,6 @@
 #pragma once
-// The save pipeline: limits, rectangle, cut, scale, name, collision, write, report.
+// The save pipeline: limits, rectangle, cut, scale and encode within the memory bound, name, collision,
+// write, report.
 
 #include "zustand.h"
 

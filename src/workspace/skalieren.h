@@ -16,7 +16,9 @@ std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, 
 // chooses the count, tests compare the counts.
 std::optional<Pixmap> bilinear_skalieren_faeden(const PixmapSicht& quelle, int breite, int hoehe, int faeden);
 
-// The same values as Format_RGB32 (0xffRRGGBB, grey as equal channels) for the canvas; null on failure.
+// The same values as Format_RGB32 (0xffRRGGBB, grey as equal channels) in one call; null on failure. The
+// program makes its display copy with AnzeigeNachlauf; this whole-picture form is the tests' reference for
+// it.
 QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe);
 
 // The RGB32 resize made while the source's rows arrive from the top: a target row needs only its two source

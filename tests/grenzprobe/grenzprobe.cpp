@@ -2,14 +2,15 @@
 // threaded test program.
 //
 //   grenzprobe schreiben ZIEL BYTES [beachten]
-//     writes a 300 x 200 noise picture to ZIEL with jpeg_datei_schreiben under a file-size limit of BYTES,
-//     SIGXFSZ ignored as the program does at start (kept with "beachten"); exit 0 written, 1 failed
+//     writes a 300 x 200 noise picture encoded as JPEG to ZIEL with datei_ersetzen under a file-size limit of
+//     BYTES, SIGXFSZ ignored as the program does at start (kept with "beachten"); exit 0 written, 1 failed
 //   grenzprobe speicher as|data BYTES AUSGABE
 //     limits the address space or the data segment to its current size plus BYTES and writes
 //     nutzbarer_speicher() as decimal text into AUSGABE; exit 0
 //
 // Exit 2: the arguments or the set-up failed.
 
+#include "export/datei_ersetzen.h"
 #include "export/jpeg_schreiben.h"
 #include "platform/signale.h"
 #include "platform/speichergrenze.h"
@@ -32,10 +33,12 @@ int schreiben(const char* ziel, rlim_t bytes, bool signal_ignorieren) {
     for (int y = 0; y < 200; ++y)
         for (int i = 0; i < 900; ++i)
             rauschen->zeile(y)[i] = static_cast<std::uint8_t>(zufall());
+    const std::optional<QByteArray> jpeg = jpeg_kodieren(rauschen->sicht());
+    if (!jpeg) return 2;
     if (signal_ignorieren) dateigroessen_signal_ignorieren();
     const rlimit grenze{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &grenze) != 0) return 2;
-    return jpeg_datei_schreiben(QString::fromLocal8Bit(ziel), rauschen->sicht()) ? 0 : 1;
+    return datei_ersetzen(QString::fromLocal8Bit(ziel), *jpeg) ? 0 : 1;
 }
 
 int speicher(const std::string& art, std::uint64_t bytes, const char* ausgabe) {
