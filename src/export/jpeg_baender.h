@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <optional>
 
-// The stream of bild from baender encoders, byte for byte what jpeg_einzeln_kodieren gives; none when fewer
-// than two bands are asked for, the picture has fewer MCU rows than bands, or any band fails (then the one
-// encoder is the way). All helper threads end before it returns.
+// The stream of bild from baender encoders (and one more for the last MCU row), byte for byte what
+// jpeg_einzeln_kodieren gives; none when fewer than two bands are asked for, the picture has no MCU row for
+// each band besides its last row, or any band fails (then the one encoder is the way). All helper threads
+// end before it returns.
 std::optional<QByteArray> jpeg_baender_kodieren(const PixmapSicht& bild, int baender);
