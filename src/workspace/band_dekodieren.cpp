@@ -20,8 +20,8 @@ namespace {
 constexpr std::size_t stueck = 1 << 16;
 
 // What the walk to a band start costs per MCU row, relative to decoding the row: a band that starts later
-// gets fewer rows. Measured on photos at qualities 90 to 95; the search for restart markers costs next to
-// nothing.
+// gets fewer rows. The walk's share is measured (CPU time) on a 24-megapixel 4:2:0 photo at quality 90; the
+// search for restart markers only looks for 0xFF bytes and costs next to nothing.
 constexpr double lauf_anteil = 0.45;
 constexpr double such_anteil = 0.02;
 
