@@ -31,10 +31,10 @@ def szenario_fenstermanager_fuenf_schliessen(sitzung, ordner):
     for _ in range(5):
         xfenster.fenster_schliessen(sitzung.env["DISPLAY"], kennung)
     p.verschwunden(dialog)
-    gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach dem Schließen des Dialogs")
     warten_bis(lambda: p.aktiviert(p.hauptfenster()), "Hauptfenster wieder bedienbar")
     p.laeuft_noch()
     pruefe_gleich(p.titel(), "Kadrino: " + foto, "Fenstertitel mit dem Foto")
+    pruefe_gleich(p.statuszeile(), "Bild urlaub.jpg wird bearbeitet", "Statuszeile")
     pruefe_gleich(p.ablesungen(), ("0", "0", "4000.00000", "3000.00000", "1.33333337"), "Ablesungen")
     pruefe_gleich(e2e.dateien(p), [], "geschriebene Dateien")
     e2e.beenden_mit_strg_f4(p)
