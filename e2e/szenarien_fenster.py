@@ -28,8 +28,7 @@ def szenario_fenstermanager_fuenf_schliessen(sitzung, ordner):
     p.knopf_druecken("Komplettes Bild speichern ...")
     dialog = p.fenster(e2e.FRAGE_BILD, "dialog")
     kennung = int(p.x_fenster("^" + e2e.FRAGE_BILD[:-1]))
-    for _ in range(5):
-        xfenster.fenster_schliessen(sitzung.env["DISPLAY"], kennung)
+    xfenster.fenster_schliessen(sitzung.env["DISPLAY"], kennung, mal=5)
     p.verschwunden(dialog)
     warten_bis(lambda: p.aktiviert(p.hauptfenster()), "Hauptfenster wieder bedienbar")
     p.laeuft_noch()
