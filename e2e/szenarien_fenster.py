@@ -51,6 +51,9 @@ def szenario_fenstermanager_fokus_nach_meldung(sitzung, _fotos):
     p.aktiv_abwarten(box)
     lx, ly, lb, lh = p.ausdehnung(p.leinwand())
     sitzung.xdotool("mousemove", lx + lb // 2, ly + lh // 2, "click", "1")
+    # as a window manager does that gives the clicked window the input focus (KDE's): the blocked main
+    # window holds the X focus while the box is still open
+    sitzung.xdotool("windowfocus", "--sync", p.x_fenster())
     p.meldung_bestaetigen("Quendrik fragen")
     warten_bis(lambda: p.hat_zustand(p.hauptfenster(), p.pa.STATE_ACTIVE), "Hauptfenster wieder aktiv")
     # no click, no focusing: the shortcut must reach the main window as it is
