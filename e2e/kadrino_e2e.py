@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import exportgrenze_e2e  # noqa: E402
 import fotos  # noqa: E402
+import szenarien_fenster  # noqa: E402
 import xfenster  # noqa: E402
 from sitzung import Fehlschlag, Sitzung, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
 
@@ -1044,6 +1045,7 @@ SZENARIEN = {
     "fenstermanager_speichern": szenario_fenstermanager_speichern,
     "qt_optionen": szenario_qt_optionen,
     "kennung": szenario_kennung,
+    **szenarien_fenster.SZENARIEN,
 }
 
 
