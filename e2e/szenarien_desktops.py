@@ -1,0 +1,396 @@
+"""One scenario per desktop (umgebungen.py): the real program under openbox, KDE's window manager
+with Breeze, xfwm4, IceWM with its task bar, i3 and sway (Wayland).
+
+Each starts the program, reads the outer frame and the client area its window really got from the
+window manager (X: the frame window below the root and the client; sway: its tree), and checks
+that the frame fills the work area, that every control of the main window and of both save
+dialogs lies on the screen at the place the layout rules give for that client area, that no window
+is first shown at another place or size (X: the root window's map and configure events), and that
+a picture is saved. It prints the measured frame, client area and canvas.
+"""
+
+import os
+import subprocess
+
+import fotos
+import xfenster
+from sitzung import Fehlschlag, gleich_bis, pruefe, pruefe_gleich, warten_bis
+
+_e2e = None  # kadrino_e2e, which hands itself over in szenarien()
+
+FOTO_BREITE, FOTO_HOEHE = 4000, 3000
+HAUPTTITEL = "Kadrino"
+FRAGE_BILD = "Unter welchem Namen soll das Bild gespeichert werden?"
+KONFLIKT = "Bildname bereits vorhanden"
+
+# the tool row of the main window: (role, accessible name, left edge, width), top 5, height 25
+WERKZEUGLEISTE = [
+    ("label", "Max-Breite:", 10, 80), ("text", "Max-Breite:", 95, 45), ("label", "Pixel", 145, 30),
+    ("label", "Max-Höhe:", 190, 80), ("text", "Max-Höhe:", 275, 45), ("label", "Pixel", 325, 30),
+    ("label", "x:", 390, 15), ("text", "x:", 410, 45), ("label", "y:", 465, 15), ("text", "y:", 485, 45),
+    ("label", "Breite:", 540, 45), ("text", "Breite:", 590, 45), ("label", "Höhe:", 645, 45),
+    ("text", "Höhe:", 695, 45), ("label", "Proportionen:", 760, 100), ("combo box", "", 865, 80),
+    ("text", "Verhältnis", 950, 45), ("check box", "Querformat", 1010, 100),
+]
+ROLLEN = ("label", "text", "push button", "combo box", "check box", "filler")
+
+
+# ---- the layout rules, from the client area W x H ----
+
+def hauptfenster_soll(b, h):
+    """Every control of the main window, relative to the panel below the menu bar (b x h)."""
+    soll = [(rolle, name, (x, 5, breite, 25)) for rolle, name, x, breite in WERKZEUGLEISTE]
+    soll += [("label", "", (1200, 5, 300, 25)),  # the status line, empty at start
+             ("filler", "Leinwand", (20, 40, b - 40, h - 135)),
+             ("push button", "Komplettes Bild speichern ...", (10, h - 80, 280, 30)),
+             ("push button", "Auswahl speichern ...", (320, h - 80, 280, 30)),
+             ("push button", "Programm beenden", (b - 290, h - 80, 280, 30))]
+    return sorted(soll)
+
+
+def f32(wert):
+    return _e2e.f32(wert)
+
+
+def namensdialog_soll(b, h, bild, skalierung):
+    """The save-name dialog's gadgets for a picture bild = (w, h) in a client area of b x h."""
+    w, hh = bild
+    platz_b, platz_h = b - 30, h - 120
+    if w > platz_b or hh > platz_h:
+        fx, fy = f32(min(1.0, platz_b / w)), f32(min(1.0, platz_h / hh))
+        vorschau = (int(w * fy), platz_h) if fx >= fy else (platz_b, int(hh * fx))
+        hinweis = "verkleinerte Vorschau"
+    else:
+        vorschau, hinweis = bild, ""
+    return sorted([
+        ("label", f"Abmessung: {w} x {hh}", (10, 5, 170, 30)),
+        ("label", hinweis, (180, 5, 180, 30)),
+        ("label", f"Skalierung: {skalierung} %", (375, 5, 150, 30)),
+        ("filler", "Vorschau", (10, 35, *vorschau)),
+        ("label", "Bildname:", (10, h - 80, 70, 30)),
+        ("text", "Bildname:", (85, h - 80, 400, 30)),
+        ("push button", "OK", (10, h - 35, 150, 30)),
+        ("push button", "Abbrechen", (b - 160, h - 35, 150, 30)),
+    ])
+
+
+def konfliktdialog_soll(b, h, name, bild):
+    """The collision dialog's gadgets for two pictures of the same size, small enough to be
+    shown unreduced (the left column is then max(410, their width) wide)."""
+    w, hh = bild
+    links = max(410, w)
+    return sorted([
+        ("label", "Vorhandenes Bild", (10, 5, 180, 30)),
+        ("label", f"{w} x {hh}", (190, 10, 90, 25)),
+        ("push button", "Ersetzen", (links - 130, 8, 120, 30)),
+        ("label", "Name:", (10, 45, 40, 25)),
+        ("label", name, (60, 40, 600, 30)),
+        ("filler", "Vorhandenes Bild", (10, 80, w, hh)),
+        ("label", "Neues Bild", (links + 20, 5, 180, 30)),
+        ("label", f"{w} x {hh}", (links + 210, 10, 90, 25)),
+        ("filler", "Neues Bild", (links + 20, 80, w, hh)),
+        ("text", "Neuer Name", (10, h - 45, 200, 30)),
+        ("push button", "Anderen Namen verwenden", (220, h - 45, 240, 30)),
+        ("push button", "Abbrechen", (b - 135, h - 45, 120, 30)),
+    ])
+
+
+def innen(rechteck, flaeche):
+    x, y, b, h = rechteck
+    fx, fy, fb, fh = flaeche
+    return fx <= x and fy <= y and x + b <= fx + fb and y + h <= fy + fh
+
+
+# ---- what the window system says: frame and client area ----
+
+class XFenster:
+    """Frames and client areas under an X window manager, and the root window's events."""
+
+    def __init__(self, sitzung):
+        from Xlib import X, display
+        self.sitzung = sitzung
+        self.env = sitzung.env
+        self.X = X
+        self.anzeige = display.Display(self.env["DISPLAY"])
+        self.anzeige.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.anzeige.sync()
+        self.ereignisse = []
+
+    def geometrie(self, p, titel):
+        """(frame, client area) of the program's window whose title starts with titel, absolute."""
+        kennung = int(p.x_fenster("^" + titel.replace("?", "\\?").replace(".", "\\.")
+                                  + ("(: .*)?$" if titel == HAUPTTITEL else "")))
+        return xfenster.rahmen_geometrie(self.env, kennung), xfenster.geometrie(self.env, kennung)
+
+    def _ereignisse_lesen(self):
+        X = self.X
+        while self.anzeige.pending_events():
+            e = self.anzeige.next_event()
+            if e.type in (X.CreateNotify, X.ConfigureNotify):
+                self.ereignisse.append(("neu" if e.type == X.CreateNotify else "änderung", e.window.id,
+                                        (e.x, e.y, e.width, e.height)))
+            elif e.type == X.MapNotify:
+                self.ereignisse.append(("gezeigt", e.window.id, None))
+
+    def ohne_sprung(self, p, titel, rahmen, was):
+        """The frame was first shown at its final place and size, and has not moved since."""
+        self._ereignisse_lesen()
+        kennung = xfenster.rahmen(self.env, int(p.x_fenster("^" + titel.replace("?", "\\?")
+                                                            + ("(: .*)?$" if titel == HAUPTTITEL else ""))))
+        verlauf, gezeigt, danach = None, None, []
+        for art, fenster, geometrie in self.ereignisse:
+            if fenster != kennung:
+                continue
+            if art == "neu":
+                verlauf, gezeigt, danach = geometrie, None, []
+            elif art == "änderung":
+                verlauf = geometrie
+                if gezeigt is not None:
+                    danach.append(geometrie)
+            elif gezeigt is None:
+                gezeigt = verlauf
+        pruefe(gezeigt is not None, f"{was}: kein MapNotify des Rahmens 0x{kennung:x} gesehen")
+        pruefe_gleich(gezeigt, rahmen, f"{was}: Rahmen beim ersten Zeigen (ein Sprung danach)")
+        pruefe(all(g == rahmen for g in danach), f"{was}: der gezeigte Rahmen ändert sich: {danach}")
+
+    def fokus(self, p):
+        p.fokussieren()
+
+    def tasten(self, p, *tasten):
+        p.tasten(*tasten)
+
+    def tippen(self, p, feld, dialog, text):
+        p.feld_tippen(feld, text, dialog)
+
+    def schreiben(self, p, text):
+        p.tippen(text)
+
+    def schliessen(self):
+        self.anzeige.close()
+
+
+class SwayFenster:
+    """Frames and client areas in sway's tree; keys through its virtual keyboard."""
+
+    def __init__(self, sitzung):
+        self.sway = sitzung.desktop.umgebung
+
+    def geometrie(self, p, titel):
+        knoten = self.sway.fenster(p.prozess.pid, titel)
+        pruefe_gleich(len(knoten), 1, f"Fenster {titel!r} im Baum von sway")
+        r, f = knoten[0]["rect"], knoten[0]["window_rect"]
+        return ((r["x"], r["y"], r["width"], r["height"]),
+                (r["x"] + f["x"], r["y"] + f["y"], f["width"], f["height"]))
+
+    def ohne_sprung(self, p, titel, rahmen, was):
+        """A Wayland client can't place its window; its size comes with the compositor's first
+        configure, so a jump would be a first buffer of another size: read from the protocol log."""
+        with open(os.path.join(p.ordner, "ausgabe.txt"), "rb") as datei:
+            puffer = erster_puffer(datei.read().decode("utf-8", "replace"), titel)
+        pruefe(puffer is not None, f"{was}: kein erster Puffer im Wayland-Protokoll gefunden")
+        _, client = self.geometrie(p, titel)
+        pruefe_gleich(puffer, client[2:], f"{was}: Größe des ersten gezeigten Puffers")
+
+    def fokus(self, p):
+        subprocess.run(["swaymsg", f"[pid={p.prozess.pid}] focus"], env=self.sway.env, capture_output=True,
+                       check=True, timeout=30)
+        warten_bis(lambda: p.hat_zustand(p.hauptfenster(), p.pa.STATE_ACTIVE), "Hauptfenster aktiv")
+
+    def tasten(self, p, *tasten):
+        for taste in tasten:
+            *halten, letzte = taste.split("+")
+            argumente = [a for m in halten for a in ("-M", m)] + ["-k", letzte] + [a for m in halten for a in ("-m", m)]
+            self.sway.tasten(*argumente)
+
+    def tippen(self, p, feld, dialog, text):
+        warten_bis(lambda: p.feld_fokussiert(feld, dialog), f"Feld {feld!r} fokussiert")
+        self.sway.tasten(text)
+
+    def schreiben(self, p, text):
+        self.sway.tasten(text)
+
+    def schliessen(self):
+        pass
+
+
+def erster_puffer(protokoll, titel):
+    """(width, height) of the first buffer attached to the surface of the toplevel titled titel,
+    from the program's WAYLAND_DEBUG log."""
+    import re
+    flaeche_von = {}  # xdg_toplevel -> wl_surface
+    xdg_flaeche = {}
+    puffer = {}
+    gesucht = None
+    for zeile in protokoll.splitlines():
+        if m := re.search(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", zeile):
+            xdg_flaeche[m.group(1)] = m.group(2)
+        elif m := re.search(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", zeile):
+            flaeche_von[m.group(2)] = xdg_flaeche.get(m.group(1))
+        elif m := re.search(r"xdg_toplevel@(\d+)\.set_title\(\"(.*)\"\)", zeile):
+            if m.group(2).startswith(titel) and gesucht is None:
+                gesucht = flaeche_von.get(m.group(1))
+        elif m := re.search(r"create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+),", zeile):
+            puffer[m.group(1)] = (int(m.group(2)), int(m.group(3)))
+        elif gesucht and (m := re.search(rf"wl_surface@{gesucht}\.attach\(wl_buffer@(\d+),", zeile)):
+            return puffer.get(m.group(1))
+    return None
+
+
+# ---- reading the program's controls over AT-SPI ----
+
+def bedienelemente(p, fenster, oben=0):
+    """(client width, client height, [(role, name, rectangle relative to the panel)]) of a window;
+    its panel starts oben pixels below the client area's top edge (the menu bar)."""
+    wx, wy, wb, wh = p.ausdehnung(fenster)
+    liste = []
+    for k in p.alle(fenster, lambda k: k.getRoleName() in ROLLEN, ("menu bar", "combo box")):
+        if k.getRoleName() == "filler" and not k.name:
+            continue  # panels without a name: containers, not controls
+        x, y, b, h = p.ausdehnung(k)
+        name = "" if k.getRoleName() == "combo box" else k.name
+        liste.append((k.getRoleName(), name, (x - wx, y - wy - oben, b, h)))
+    return wb, wh, sorted(liste)
+
+
+def menueleiste_unten(p, fenster):
+    _, wy, _, _ = p.ausdehnung(fenster)
+    _, my, _, mh = p.ausdehnung(p.element(fenster, "menu bar"))
+    return my + mh - wy
+
+
+def layout_abwarten(p, fenster_lesen, ws, titel, soll, was, oben=lambda f: 0):
+    """Waits until the window's client area over AT-SPI is the one the window system reports and
+    every control sits where soll(W, H) puts it; returns (frame, client area, controls)."""
+    gesehen = {}
+
+    def pruefen():
+        fenster = fenster_lesen()
+        rahmen, client = ws.geometrie(p, titel)
+        versatz = oben(fenster)
+        b, h, ist = bedienelemente(p, fenster, versatz)
+        gesehen.update(rahmen=rahmen, client=client, ist=ist, soll=soll(b, h - versatz), b=b, h=h)
+        return (b, h) == client[2:] and ist == gesehen["soll"]
+
+    try:
+        warten_bis(pruefen, was, frist=20)
+    except Fehlschlag:
+        if "ist" not in gesehen:
+            raise
+        fehlt = [e for e in gesehen["soll"] if e not in gesehen["ist"]]
+        fremd = [e for e in gesehen["ist"] if e not in gesehen["soll"]]
+        raise Fehlschlag(f"{was}: Client laut Fenstersystem {gesehen['client']}, über AT-SPI "
+                         f"{gesehen['b']} x {gesehen['h']}; erwartet, nicht gefunden: {fehlt}; "
+                         f"gefunden, nicht erwartet: {fremd}") from None
+    return gesehen["rahmen"], gesehen["client"], gesehen["ist"]
+
+
+def auf_dem_schirm(client, elemente, oben, was):
+    for rolle, name, (x, y, b, h) in elemente:
+        absolut = (client[0] + x, client[1] + y + oben, b, h)
+        pruefe(innen(absolut, _e2e.SCHIRM), f"{was}: {rolle} {name!r} bei {absolut} liegt nicht auf dem Schirm")
+
+
+def ausmessen(umgebung, was, rahmen, client, zusatz=""):
+    print(f"| {umgebung} | {was} | Rahmen {rahmen[2]} x {rahmen[3]} bei ({rahmen[0]}, {rahmen[1]}) | "
+          f"Client {client[2]} x {client[3]} bei ({client[0]}, {client[1]}) | {zusatz} |", flush=True)
+
+
+# ---- the scenario ----
+
+def szenario_desktop(sitzung, ordner):
+    umgebung = sitzung.desktop.umgebung
+    ws = SwayFenster(sitzung) if umgebung.wayland else XFenster(sitzung)
+    try:
+        _ablauf(sitzung, ordner, umgebung, ws)
+    finally:
+        ws.schliessen()
+
+
+def _ablauf(sitzung, ordner, umgebung, ws):
+    foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
+    p = _e2e.starten(sitzung)
+    flaeche = umgebung.arbeitsflaeche()
+
+    # the main window: its frame fills the work area, the controls fit the client area it got
+    gleich_bis(lambda: ws.geometrie(p, HAUPTTITEL)[0], flaeche, "Außenrahmen des Hauptfensters = Arbeitsfläche")
+    rahmen, client, elemente = layout_abwarten(p, p.hauptfenster, ws, HAUPTTITEL, hauptfenster_soll,
+                                               "Lage der Bedienelemente im Hauptfenster",
+                                               oben=lambda f: menueleiste_unten(p, f))
+    pruefe(innen(client, rahmen), f"Client {client} nicht im Rahmen {rahmen}")
+    oben = menueleiste_unten(p, p.hauptfenster())
+    auf_dem_schirm(client, elemente, oben, "Hauptfenster")
+    ws.ohne_sprung(p, HAUPTTITEL, rahmen, "Hauptfenster")
+    leinwand = next(r for rolle, name, r in elemente if name == "Leinwand")
+    ausmessen(umgebung.name, "Hauptfenster", rahmen, client, f"Leinwand {leinwand[2]} x {leinwand[3]}")
+
+    # a photo through the file dialog, typed as a user does
+    ws.fokus(p)
+    ws.tasten(p, "ctrl+o")
+    dialog = p.fenster(_e2e.DATEIDIALOG, "dialog")
+    namensfeld = warten_bis(lambda: next(iter(p.alle(dialog, lambda k: k.getRoleName() == "text"
+                                                     and p.hat_zustand(k, p.pa.STATE_FOCUSED))), None),
+                            "Namensfeld des Dateidialogs hat den Fokus")
+    ws.schreiben(p, foto)
+    gleich_bis(lambda: namensfeld.queryText().getText(0, -1), foto, "getippter Pfad im Dateidialog")
+    ws.tasten(p, "Return")
+    gleich_bis(p.titel, "Kadrino: " + foto, "Fenstertitel nach dem Öffnen", frist=20)
+    faktor, _, _ = _e2e.anzeige(leinwand[2], leinwand[3])
+    skalierung = _e2e.prozent(faktor)
+    bild = _e2e.export_groesse(FOTO_BREITE, FOTO_HOEHE)
+
+    # the save-name dialog: on the screen, laid out for its client area; the picture is written
+    def namensdialog():
+        p.knopf_druecken("Komplettes Bild speichern ...")
+        dialog = p.fenster(FRAGE_BILD, "dialog")
+        r, c, e = layout_abwarten(p, lambda: p.fenster(FRAGE_BILD, "dialog"), ws, FRAGE_BILD,
+                                  lambda b, h: namensdialog_soll(b, h, bild, skalierung),
+                                  "Lage der Gadgets im Namensdialog")
+        pruefe(innen(r, _e2e.SCHIRM), f"Rahmen des Namensdialogs {r} nicht auf dem Schirm")
+        auf_dem_schirm(c, e, 0, "Namensdialog")
+        ws.ohne_sprung(p, FRAGE_BILD, r, "Namensdialog")
+        ws.tippen(p, "Bildname:", dialog, "foto")
+        gleich_bis(lambda: p.feldtext("Bildname:", dialog), "foto", "getippter Bildname")
+        p.knopf_druecken("OK", dialog)
+        return r, c
+
+    r, c = namensdialog()
+    ausmessen(umgebung.name, "Namensdialog", r, c)
+    _e2e.gespeichert_melden(p, "Das Bild", "foto.jpg")
+    _e2e.gespeicherte_datei_pruefen(os.path.join(p.ordner, "foto.jpg"), bild, (0, 0, FOTO_BREITE, FOTO_HOEHE))
+
+    # the same name again: the collision dialog
+    namensdialog()
+    konflikt = p.fenster(KONFLIKT + "*", "dialog")
+    r, c, e = layout_abwarten(p, lambda: p.fenster(KONFLIKT + "*", "dialog"), ws, KONFLIKT,
+                              lambda b, h: konfliktdialog_soll(b, h, "foto", bild),
+                              "Lage der Gadgets im Konfliktdialog")
+    pruefe(innen(r, _e2e.SCHIRM), f"Rahmen des Konfliktdialogs {r} nicht auf dem Schirm")
+    auf_dem_schirm(c, e, 0, "Konfliktdialog")
+    ws.ohne_sprung(p, KONFLIKT, r, "Konfliktdialog")
+    ausmessen(umgebung.name, "Konfliktdialog", r, c)
+    p.knopf_druecken("Abbrechen", konflikt)
+    p.verschwunden(konflikt)
+    gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach \"Abbrechen\"")
+    pruefe_gleich(_e2e.dateien(p), ["foto.jpg"], "geschriebene Dateien")
+
+    # after the dialogs the keyboard is back in the main window, without a click
+    ws.tasten(p, "ctrl+F4")
+    pruefe_gleich(p.ende_abwarten(), 0, "Exit-Code nach Strg+F4 (Tastatur nach den Dialogen)")
+    _e2e.ausgabe_sauber(p)
+
+
+UMGEBUNGEN = ("openbox", "kwin", "xfwm4", "icewm", "i3", "sway")
+
+
+def szenarien(e2e):
+    """The scenarios desktop_<name>, each marked with the desktop it runs on."""
+    global _e2e
+    _e2e = e2e
+    tabelle = {}
+    for name in UMGEBUNGEN:
+        def szenario(sitzung, ordner):
+            return szenario_desktop(sitzung, ordner)
+
+        szenario.umgebung = name
+        tabelle["desktop_" + name] = szenario
+    return tabelle
