@@ -150,8 +150,8 @@ class XFenster:
             elif gezeigt is None:
                 gezeigt = verlauf
         pruefe(gezeigt is not None, f"{was}: kein MapNotify des Rahmens 0x{kennung:x} gesehen")
-        pruefe_gleich(gezeigt, rahmen, f"{was}: Rahmen beim ersten Zeigen (ein Sprung danach)")
-        pruefe(all(g == rahmen for g in danach), f"{was}: der gezeigte Rahmen ändert sich: {danach}")
+        pruefe(gezeigt == rahmen and all(g == rahmen for g in danach),
+               f"{was}: der Rahmen springt: zuerst gezeigt als {gezeigt}, danach {danach}, zuletzt {rahmen}")
 
     def fokus(self, p):
         p.fokussieren()
@@ -178,8 +178,9 @@ class SwayFenster:
     def geometrie(self, p, titel):
         knoten = self.sway.fenster(p.prozess.pid, titel)
         pruefe_gleich(len(knoten), 1, f"Fenster {titel!r} im Baum von sway")
-        r, f = knoten[0]["rect"], knoten[0]["window_rect"]
-        return ((r["x"], r["y"], r["width"], r["height"]),
+        r, f, t = knoten[0]["rect"], knoten[0]["window_rect"], knoten[0]["deco_rect"]
+        # sway leaves the title bar (deco_rect) out of a window's rect: the frame holds both
+        return ((r["x"], r["y"] - t["height"], r["width"], r["height"] + t["height"]),
                 (r["x"] + f["x"], r["y"] + f["y"], f["width"], f["height"]))
 
     def ohne_sprung(self, p, titel, rahmen, was):
@@ -252,15 +253,28 @@ def bedienelemente(p, fenster, oben=0):
     return wb, wh, sorted(liste)
 
 
+def klickflaeche_deuten(element, soll):
+    """Qt tells a check box's click area (box and text), not the widget: it stands for the widget's
+    rectangle when it starts at its left edge and lies inside it."""
+    rolle, name, (x, y, b, h) = element
+    if rolle != "check box":
+        return element
+    for s_rolle, s_name, rechteck in soll:
+        if (s_rolle, s_name) == (rolle, name) and x == rechteck[0] and innen((x, y, b, h), rechteck):
+            return s_rolle, s_name, rechteck
+    return element
+
+
 def menueleiste_unten(p, fenster):
     _, wy, _, _ = p.ausdehnung(fenster)
     _, my, _, mh = p.ausdehnung(p.element(fenster, "menu bar"))
     return my + mh - wy
 
 
-def layout_abwarten(p, fenster_lesen, ws, titel, soll, was, oben=lambda f: 0):
+def layout_abwarten(p, fenster_lesen, ws, titel, soll, was, befunde, oben=lambda f: 0):
     """Waits until the window's client area over AT-SPI is the one the window system reports and
-    every control sits where soll(W, H) puts it; returns (frame, client area, controls)."""
+    every control sits where soll(W, H) puts it; returns (frame, client area, controls) as last
+    read, a mismatch noted in befunde."""
     gesehen = {}
 
     def pruefen():
@@ -268,7 +282,9 @@ def layout_abwarten(p, fenster_lesen, ws, titel, soll, was, oben=lambda f: 0):
         rahmen, client = ws.geometrie(p, titel)
         versatz = oben(fenster)
         b, h, ist = bedienelemente(p, fenster, versatz)
-        gesehen.update(rahmen=rahmen, client=client, ist=ist, soll=soll(b, h - versatz), b=b, h=h)
+        erwartet = soll(b, h - versatz)
+        ist = sorted(klickflaeche_deuten(e, erwartet) for e in ist)
+        gesehen.update(rahmen=rahmen, client=client, ist=ist, soll=erwartet, b=b, h=h)
         return (b, h) == client[2:] and ist == gesehen["soll"]
 
     try:
@@ -278,10 +294,29 @@ def layout_abwarten(p, fenster_lesen, ws, titel, soll, was, oben=lambda f: 0):
             raise
         fehlt = [e for e in gesehen["soll"] if e not in gesehen["ist"]]
         fremd = [e for e in gesehen["ist"] if e not in gesehen["soll"]]
-        raise Fehlschlag(f"{was}: Client laut Fenstersystem {gesehen['client']}, über AT-SPI "
-                         f"{gesehen['b']} x {gesehen['h']}; erwartet, nicht gefunden: {fehlt}; "
-                         f"gefunden, nicht erwartet: {fremd}") from None
+        befunde.liste.append(f"{was}: Client laut Fenstersystem {gesehen['client']}, über AT-SPI "
+                             f"{gesehen['b']} x {gesehen['h']}; erwartet, nicht gefunden: {fehlt}; "
+                             f"gefunden, nicht erwartet: {fremd}")
     return gesehen["rahmen"], gesehen["client"], gesehen["ist"]
+
+
+class Befunde:
+    """Faults that don't stop the scenario (a control off its place, a jump): noted, the user's
+    task goes on, and the scenario fails at its end with all of them."""
+
+    def __init__(self):
+        self.liste = []
+
+    def pruefen(self, pruefung, *argumente):
+        try:
+            return pruefung(*argumente)
+        except Fehlschlag as fehler:
+            self.liste.append(str(fehler))
+            return None
+
+    def abschliessen(self):
+        if self.liste:
+            raise Fehlschlag(f"{len(self.liste)} Befunde:\n- " + "\n- ".join(self.liste))
 
 
 def auf_dem_schirm(client, elemente, oben, was):
@@ -297,6 +332,44 @@ def ausmessen(umgebung, was, rahmen, client, zusatz=""):
 
 # ---- the scenario ----
 
+def foto_oeffnen(p, ws, pfad):
+    """Ctrl+O and the path typed into the file dialog, as a user does."""
+    ws.tasten(p, "ctrl+o")
+    dialog = p.fenster(_e2e.DATEIDIALOG, "dialog")
+    namensfeld = warten_bis(lambda: next(iter(p.alle(dialog, lambda k: k.getRoleName() == "text"
+                                                     and p.hat_zustand(k, p.pa.STATE_FOCUSED))), None),
+                            "Namensfeld des Dateidialogs hat den Fokus")
+    ws.schreiben(p, pfad)
+    gleich_bis(lambda: namensfeld.queryText().getText(0, -1), pfad, "getippter Pfad im Dateidialog")
+    # the dialog's own button: under sway the Return of a new virtual keyboard goes astray in it
+    p.knopf_druecken("Öffnen", dialog)
+    gleich_bis(p.titel, "Kadrino: " + pfad, "Fenstertitel nach dem Öffnen", frist=20)
+
+
+def bild_aufnehmen(sitzung, umgebung, p, ws, ordner):
+    """For the README (scripts/screenshots): the main window with a photo (KADRINO_E2E_BILDFOTO,
+    else the test photo still shown) once the screen has stopped changing."""
+    foto = os.environ.get("KADRINO_E2E_BILDFOTO")
+    if foto:
+        foto_oeffnen(p, ws, os.path.abspath(foto))
+    zwischen = sitzung.verzeichnis("bilder")
+    zaehler = [0]
+
+    def ruhig():
+        zaehler[0] += 1
+        pfad = os.path.join(zwischen, f"{zaehler[0]}.png")
+        sitzung.desktop.bildschirmfoto(pfad)
+        with open(pfad, "rb") as datei:
+            inhalt = datei.read()
+        vorher, ruhig.letztes = getattr(ruhig, "letztes", None), inhalt
+        return inhalt == vorher and pfad
+
+    bild = warten_bis(ruhig, "Bildschirm in Ruhe", frist=30, intervall=0.2)
+    os.makedirs(ordner, exist_ok=True)
+    ziel = os.path.join(ordner, f"desktop_{umgebung.name.split('_')[0]}.png")
+    subprocess.run(["convert", bild, "-strip", ziel], check=True, timeout=60)
+    print(f"Bild: {ziel}")
+
 def szenario_desktop(sitzung, ordner):
     umgebung = sitzung.desktop.umgebung
     ws = SwayFenster(sitzung) if umgebung.wayland else XFenster(sitzung)
@@ -310,30 +383,23 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
     p = _e2e.starten(sitzung)
     flaeche = umgebung.arbeitsflaeche()
+    befunde = Befunde()
 
     # the main window: its frame fills the work area, the controls fit the client area it got
-    gleich_bis(lambda: ws.geometrie(p, HAUPTTITEL)[0], flaeche, "Außenrahmen des Hauptfensters = Arbeitsfläche")
+    befunde.pruefen(gleich_bis, lambda: ws.geometrie(p, HAUPTTITEL)[0], flaeche,
+                    "Außenrahmen des Hauptfensters = Arbeitsfläche")
     rahmen, client, elemente = layout_abwarten(p, p.hauptfenster, ws, HAUPTTITEL, hauptfenster_soll,
-                                               "Lage der Bedienelemente im Hauptfenster",
+                                               "Lage der Bedienelemente im Hauptfenster", befunde,
                                                oben=lambda f: menueleiste_unten(p, f))
-    pruefe(innen(client, rahmen), f"Client {client} nicht im Rahmen {rahmen}")
+    befunde.pruefen(pruefe, innen(client, rahmen), f"Client {client} nicht im Rahmen {rahmen}")
     oben = menueleiste_unten(p, p.hauptfenster())
-    auf_dem_schirm(client, elemente, oben, "Hauptfenster")
-    ws.ohne_sprung(p, HAUPTTITEL, rahmen, "Hauptfenster")
+    befunde.pruefen(auf_dem_schirm, client, elemente, oben, "Hauptfenster")
+    befunde.pruefen(ws.ohne_sprung, p, HAUPTTITEL, rahmen, "Hauptfenster")
     leinwand = next(r for rolle, name, r in elemente if name == "Leinwand")
     ausmessen(umgebung.name, "Hauptfenster", rahmen, client, f"Leinwand {leinwand[2]} x {leinwand[3]}")
 
-    # a photo through the file dialog, typed as a user does
     ws.fokus(p)
-    ws.tasten(p, "ctrl+o")
-    dialog = p.fenster(_e2e.DATEIDIALOG, "dialog")
-    namensfeld = warten_bis(lambda: next(iter(p.alle(dialog, lambda k: k.getRoleName() == "text"
-                                                     and p.hat_zustand(k, p.pa.STATE_FOCUSED))), None),
-                            "Namensfeld des Dateidialogs hat den Fokus")
-    ws.schreiben(p, foto)
-    gleich_bis(lambda: namensfeld.queryText().getText(0, -1), foto, "getippter Pfad im Dateidialog")
-    ws.tasten(p, "Return")
-    gleich_bis(p.titel, "Kadrino: " + foto, "Fenstertitel nach dem Öffnen", frist=20)
+    foto_oeffnen(p, ws, foto)
     faktor, _, _ = _e2e.anzeige(leinwand[2], leinwand[3])
     skalierung = _e2e.prozent(faktor)
     bild = _e2e.export_groesse(FOTO_BREITE, FOTO_HOEHE)
@@ -344,10 +410,10 @@ def _ablauf(sitzung, ordner, umgebung, ws):
         dialog = p.fenster(FRAGE_BILD, "dialog")
         r, c, e = layout_abwarten(p, lambda: p.fenster(FRAGE_BILD, "dialog"), ws, FRAGE_BILD,
                                   lambda b, h: namensdialog_soll(b, h, bild, skalierung),
-                                  "Lage der Gadgets im Namensdialog")
-        pruefe(innen(r, _e2e.SCHIRM), f"Rahmen des Namensdialogs {r} nicht auf dem Schirm")
-        auf_dem_schirm(c, e, 0, "Namensdialog")
-        ws.ohne_sprung(p, FRAGE_BILD, r, "Namensdialog")
+                                  "Lage der Gadgets im Namensdialog", befunde)
+        befunde.pruefen(pruefe, innen(r, _e2e.SCHIRM), f"Rahmen des Namensdialogs {r} nicht auf dem Schirm")
+        befunde.pruefen(auf_dem_schirm, c, e, 0, "Namensdialog")
+        befunde.pruefen(ws.ohne_sprung, p, FRAGE_BILD, r, "Namensdialog")
         ws.tippen(p, "Bildname:", dialog, "foto")
         gleich_bis(lambda: p.feldtext("Bildname:", dialog), "foto", "getippter Bildname")
         p.knopf_druecken("OK", dialog)
@@ -363,10 +429,10 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     konflikt = p.fenster(KONFLIKT + "*", "dialog")
     r, c, e = layout_abwarten(p, lambda: p.fenster(KONFLIKT + "*", "dialog"), ws, KONFLIKT,
                               lambda b, h: konfliktdialog_soll(b, h, "foto", bild),
-                              "Lage der Gadgets im Konfliktdialog")
-    pruefe(innen(r, _e2e.SCHIRM), f"Rahmen des Konfliktdialogs {r} nicht auf dem Schirm")
-    auf_dem_schirm(c, e, 0, "Konfliktdialog")
-    ws.ohne_sprung(p, KONFLIKT, r, "Konfliktdialog")
+                              "Lage der Gadgets im Konfliktdialog", befunde)
+    befunde.pruefen(pruefe, innen(r, _e2e.SCHIRM), f"Rahmen des Konfliktdialogs {r} nicht auf dem Schirm")
+    befunde.pruefen(auf_dem_schirm, c, e, 0, "Konfliktdialog")
+    befunde.pruefen(ws.ohne_sprung, p, KONFLIKT, r, "Konfliktdialog")
     ausmessen(umgebung.name, "Konfliktdialog", r, c)
     p.knopf_druecken("Abbrechen", konflikt)
     p.verschwunden(konflikt)
@@ -374,9 +440,15 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     pruefe_gleich(_e2e.dateien(p), ["foto.jpg"], "geschriebene Dateien")
 
     # after the dialogs the keyboard is back in the main window, without a click
+    if os.environ.get("KADRINO_E2E_BILDER"):
+        bild_aufnehmen(sitzung, umgebung, p, ws, os.environ["KADRINO_E2E_BILDER"])
     ws.tasten(p, "ctrl+F4")
-    pruefe_gleich(p.ende_abwarten(), 0, "Exit-Code nach Strg+F4 (Tastatur nach den Dialogen)")
+    if befunde.pruefen(p.ende_abwarten) is None:
+        befunde.liste[-1] = "Strg+F4 nach den Dialogen (ohne Klick) beendet das Programm nicht: " + befunde.liste[-1]
+        p.knopf_druecken("Programm beenden")
+        p.ende_abwarten()
     _e2e.ausgabe_sauber(p)
+    befunde.abschliessen()
 
 
 UMGEBUNGEN = ("openbox", "kwin", "xfwm4", "icewm", "i3", "sway")

@@ -166,7 +166,9 @@ class Sway:
 
     def tasten(self, *argumente):
         """Keys through the compositor's virtual keyboard (there is no other input device)."""
-        _ausfuehren(["wtype", *argumente], self.env)
+        # each wtype is a new keyboard, and the first key after a new keymap can be lost: a Shift
+        # tap goes first
+        _ausfuehren(["wtype", "-k", "Shift_L", *argumente], self.env)
 
 
 UMGEBUNGEN = {
