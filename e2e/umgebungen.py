@@ -21,7 +21,9 @@ SCHIRM = (0, 0, 1920, 1080)
 # the unprivileged user that runs sway (it refuses to run as root): nobody
 NIEMAND = 65534
 
-I3_KONFIGURATION = "# no bar, no wizard: one workspace filling the screen\nfont pango:monospace 9\n"
+# the first line keeps i3 from converting the file as an old one; a bar at the bottom, as on a user's
+# desktop, so the workspace is less than the screen
+I3_KONFIGURATION = "# i3 config file (v4)\nfont pango:monospace 9\nbar {\n    position bottom\n}\n"
 # the KDE defaults written down: the Breeze decoration, compositing off on a screen without a GPU
 KWIN_KONFIGURATION = ("[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n\n"
                       "[Compositing]\nEnabled=false\n")
@@ -85,8 +87,12 @@ class XFenstermanager:
         return {}
 
     def arbeitsflaeche(self):
-        """(x, y, width, height) left to windows: _NET_WORKAREA of the first desktop, or the screen
-        where the window manager sets none (i3)."""
+        """(x, y, width, height) left to windows: _NET_WORKAREA of the first desktop; i3 sets none,
+        its focused workspace is the area (the screen less its bar)."""
+        if self.name == "i3":
+            arbeitsplaetze = json.loads(_ausfuehren(["i3-msg", "-t", "get_workspaces"], self.env).stdout)
+            r = next(a for a in arbeitsplaetze if a.get("focused"))["rect"]
+            return r["x"], r["y"], r["width"], r["height"]
         werte = wurzel_eigenschaft(self.env, "_NET_WORKAREA")
         return tuple(werte[:4]) if len(werte) >= 4 else SCHIRM
 
@@ -179,7 +185,7 @@ UMGEBUNGEN = {
     "xfwm4": lambda: XFenstermanager("xfwm4", ["xfwm4", "--compositor=off"]),
     "icewm": lambda: XFenstermanager("icewm", ["icewm"], mit_leiste=True),
     "i3": lambda: XFenstermanager("i3", ["i3", "-c", "HOME:.config/i3/config"],
-                                  dateien={".config/i3/config": I3_KONFIGURATION}),
+                                  dateien={".config/i3/config": I3_KONFIGURATION}, mit_leiste=True),
     "sway": Sway,
 }
 
