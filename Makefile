@@ -62,7 +62,9 @@ install: build
 package: build
 	cmake --build $(BUILD) --target package
 
+# the pictures under KDE's window manager need its packages
 screenshots: build
+	@scripts/install-deps desktops
 	scripts/screenshots $(BUILD)/kadrino docs
 
 clean:
