@@ -103,6 +103,13 @@ def innen(rechteck, flaeche):
 
 # ---- what the window system says: frame and client area ----
 
+def titelmuster(titel):
+    """The POSIX pattern for xdotool of a window whose title starts with titel (the main window:
+    "Kadrino" or "Kadrino: " and a path)."""
+    muster = "^" + titel.replace("?", "\\?").replace(".", "\\.")
+    return muster + "(: .*)?$" if titel == HAUPTTITEL else muster
+
+
 class XFenster:
     """Frames and client areas under an X window manager, and the root window's events."""
 
@@ -118,8 +125,7 @@ class XFenster:
 
     def geometrie(self, p, titel):
         """(frame, client area) of the program's window whose title starts with titel, absolute."""
-        kennung = int(p.x_fenster("^" + titel.replace("?", "\\?").replace(".", "\\.")
-                                  + ("(: .*)?$" if titel == HAUPTTITEL else "")))
+        kennung = int(p.x_fenster(titelmuster(titel)))
         return xfenster.rahmen_geometrie(self.env, kennung), xfenster.geometrie(self.env, kennung)
 
     def _ereignisse_lesen(self):
@@ -135,20 +141,23 @@ class XFenster:
     def ohne_sprung(self, p, titel, rahmen, was):
         """The frame was first shown at its final place and size, and has not moved since."""
         self._ereignisse_lesen()
-        kennung = xfenster.rahmen(self.env, int(p.x_fenster("^" + titel.replace("?", "\\?")
-                                                            + ("(: .*)?$" if titel == HAUPTTITEL else ""))))
-        verlauf, gezeigt, danach = None, None, []
+        kennung = xfenster.rahmen(self.env, int(p.x_fenster(titelmuster(titel))))
+        verlauf, gemappt, gezeigt, danach = None, False, None, []
         for art, fenster, geometrie in self.ereignisse:
             if fenster != kennung:
                 continue
             if art == "neu":
-                verlauf, gezeigt, danach = geometrie, None, []
+                verlauf, gemappt, gezeigt, danach = geometrie, False, None, []
             elif art == "änderung":
                 verlauf = geometrie
-                if gezeigt is not None:
-                    danach.append(geometrie)
-            elif gezeigt is None:
-                gezeigt = verlauf
+            else:
+                gemappt = True
+            # KDE's window manager maps a frame at 1 x 1 before it sizes it: that shows nothing
+            if art != "neu" and gemappt and verlauf[2:] != (1, 1):
+                if gezeigt is None:
+                    gezeigt = verlauf
+                elif art == "änderung":
+                    danach.append(verlauf)
         pruefe(gezeigt is not None, f"{was}: kein MapNotify des Rahmens 0x{kennung:x} gesehen")
         pruefe(gezeigt == rahmen and all(g == rahmen for g in danach),
                f"{was}: der Rahmen springt: zuerst gezeigt als {gezeigt}, danach {danach}, zuletzt {rahmen}")
@@ -405,27 +414,27 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     bild = _e2e.export_groesse(FOTO_BREITE, FOTO_HOEHE)
 
     # the save-name dialog: on the screen, laid out for its client area; the picture is written
-    def namensdialog():
+    def namensdialog(was):
         p.knopf_druecken("Komplettes Bild speichern ...")
         dialog = p.fenster(FRAGE_BILD, "dialog")
         r, c, e = layout_abwarten(p, lambda: p.fenster(FRAGE_BILD, "dialog"), ws, FRAGE_BILD,
                                   lambda b, h: namensdialog_soll(b, h, bild, skalierung),
-                                  "Lage der Gadgets im Namensdialog", befunde)
-        befunde.pruefen(pruefe, innen(r, _e2e.SCHIRM), f"Rahmen des Namensdialogs {r} nicht auf dem Schirm")
-        befunde.pruefen(auf_dem_schirm, c, e, 0, "Namensdialog")
-        befunde.pruefen(ws.ohne_sprung, p, FRAGE_BILD, r, "Namensdialog")
+                                  f"Lage der Gadgets im {was}", befunde)
+        befunde.pruefen(pruefe, innen(r, _e2e.SCHIRM), f"Rahmen des {was}s {r} nicht auf dem Schirm")
+        befunde.pruefen(auf_dem_schirm, c, e, 0, was)
+        befunde.pruefen(ws.ohne_sprung, p, FRAGE_BILD, r, was)
         ws.tippen(p, "Bildname:", dialog, "foto")
         gleich_bis(lambda: p.feldtext("Bildname:", dialog), "foto", "getippter Bildname")
         p.knopf_druecken("OK", dialog)
         return r, c
 
-    r, c = namensdialog()
+    r, c = namensdialog("Namensdialog")
     ausmessen(umgebung.name, "Namensdialog", r, c)
     _e2e.gespeichert_melden(p, "Das Bild", "foto.jpg")
     _e2e.gespeicherte_datei_pruefen(os.path.join(p.ordner, "foto.jpg"), bild, (0, 0, FOTO_BREITE, FOTO_HOEHE))
 
     # the same name again: the collision dialog
-    namensdialog()
+    namensdialog("zweiten Namensdialog")
     konflikt = p.fenster(KONFLIKT + "*", "dialog")
     r, c, e = layout_abwarten(p, lambda: p.fenster(KONFLIKT + "*", "dialog"), ws, KONFLIKT,
                               lambda b, h: konfliktdialog_soll(b, h, "foto", bild),
