@@ -224,26 +224,26 @@ class SwayFenster:
 
 
 def erster_puffer(protokoll, titel):
-    """(width, height) of the first buffer attached to the surface of the toplevel titled titel,
-    from the program's WAYLAND_DEBUG log."""
+    """(width, height) of the first buffer attached to the surface of the latest toplevel titled
+    titel, from the program's WAYLAND_DEBUG log."""
     import re
-    flaeche_von = {}  # xdg_toplevel -> wl_surface
-    xdg_flaeche = {}
-    puffer = {}
-    gesucht = None
+    xdg_flaeche, flaeche_von, puffer, erster = {}, {}, {}, {}
+    treffer = []  # surfaces of the toplevels with that title, in order
     for zeile in protokoll.splitlines():
         if m := re.search(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", zeile):
             xdg_flaeche[m.group(1)] = m.group(2)
         elif m := re.search(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", zeile):
             flaeche_von[m.group(2)] = xdg_flaeche.get(m.group(1))
+            erster.pop(xdg_flaeche.get(m.group(1)), None)  # object ids are reused
         elif m := re.search(r"xdg_toplevel@(\d+)\.set_title\(\"(.*)\"\)", zeile):
-            if m.group(2).startswith(titel) and gesucht is None:
-                gesucht = flaeche_von.get(m.group(1))
+            flaeche = flaeche_von.get(m.group(1))
+            if m.group(2).startswith(titel) and flaeche and (not treffer or treffer[-1] != flaeche):
+                treffer.append(flaeche)
         elif m := re.search(r"create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+),", zeile):
             puffer[m.group(1)] = (int(m.group(2)), int(m.group(3)))
-        elif gesucht and (m := re.search(rf"wl_surface@{gesucht}\.attach\(wl_buffer@(\d+),", zeile)):
-            return puffer.get(m.group(1))
-    return None
+        elif m := re.search(r"-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+),", zeile):
+            erster.setdefault(m.group(1), puffer.get(m.group(2)))
+    return erster.get(treffer[-1]) if treffer else None
 
 
 # ---- reading the program's controls over AT-SPI ----
