@@ -5,8 +5,10 @@ Each starts the program, reads the outer frame and the client area its window re
 window manager (X: the frame window below the root and the client; sway: its tree), and checks
 that the frame fills the work area, that every control of the main window and of both save
 dialogs lies on the screen at the place the layout rules give for that client area, that no window
-is first shown at another place or size (X: the root window's map and configure events), and that
-a picture is saved. It prints the measured frame, client area and canvas.
+is first shown at another place or size (X: the root window's map and configure events; sway: the
+first buffer in the program's Wayland protocol log), that a picture is saved, and that the keyboard
+is back in the main window after the dialogs. It prints the measured frame, client area and canvas
+as table rows.
 """
 
 import os
