@@ -142,10 +142,22 @@ class Sway:
             return any(a.get("active") and a["rect"]["width"] == SCHIRM[2] for a in ausgaben)
 
         warten_bis(bereit, "sway bereit", frist=30)
+        # A seat without a keyboard gives no window the keyboard focus, and each wtype's virtual
+        # keyboard ends with it: one wtype holds a keyboard for the whole run (it waits about half
+        # an hour with its keyboard, ended by its process id like everything else)
+        self.tastatur = desktop.prozesse.starten(["wtype", "-s", "2000000"], stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL, env=self.env)
+        warten_bis(lambda: self._tastatur_da(), "virtuelle Tastatur in sway")
         # Qt chooses Wayland by itself in a Wayland session, also with an X display beside it
         # the protocol log shows the size of the first buffer each window shows
         return {"WAYLAND_DISPLAY": self.env["WAYLAND_DISPLAY"], "XDG_SESSION_TYPE": "wayland",
                 "QT_QPA_PLATFORM": None, "WAYLAND_DEBUG": "client"}
+
+    def _tastatur_da(self):
+        if self.tastatur.poll() is not None:
+            raise Fehlschlag(f"wtype hat sich beendet (Code {self.tastatur.returncode})")
+        eingaben = json.loads(_ausfuehren(["swaymsg", "-r", "-t", "get_inputs"], self.env).stdout)
+        return any(e.get("type") == "keyboard" for e in eingaben)
 
     def baum(self):
         return json.loads(_ausfuehren(["swaymsg", "-r", "-t", "get_tree"], self.env).stdout)
