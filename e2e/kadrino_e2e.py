@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import fotos  # noqa: E402
+import szenarien_fenster  # noqa: E402
 import xfenster  # noqa: E402
 from sitzung import Fehlschlag, Sitzung, Uebersprungen, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
 
@@ -1038,6 +1039,7 @@ SZENARIEN = {
     "fenstermanager_speichern": szenario_fenstermanager_speichern,
     "qt_optionen": szenario_qt_optionen,
     "kennung": szenario_kennung,
+    **szenarien_fenster.SZENARIEN,
 }
 
 

@@ -1,5 +1,6 @@
 // The save-name and name-collision dialogs, driven through their controls while their own loops run.
 
+#include "export/dialog_geometrie.h"
 #include "export/namen_erfragen.h"
 #include "export/namen_klaeren.h"
 #include "jpeg_hilfen.h"
@@ -557,4 +558,59 @@ TEST_F(ExportDialoge, SpaeterRahmenBleibtAmOberenRand) {
     EXPECT_EQ(erfragen(verlauf(600, 1200)), QString());
 }
 
+} // namespace
+
+namespace {
+
+// --- the client area a window manager or compositor really gives a dialog
+
+// Less room than asked for (a panel, a tiling layout): the preview, its label, the title and the bottom row
+// are laid out for the client area the dialog has; more room again gives the unreduced preview back.
+TEST_F(ExportDialoge, ErfragenFolgtDerClientGroesse) {
+    const QString frage = QStringLiteral("Unter welchem Namen soll der Ausschnitt gespeichert werden?");
+    auto pruefen = [&](QWidget* d, bool verkleinert) {
+        const ErfragenVorschau v = erfragen_vorschau(600, 450, d->width(), d->height());
+        EXPECT_EQ(v.verkleinert, verkleinert);
+        EXPECT_EQ(kind<QWidget>(d, "panel")->geometry(), QRect(QPoint(0, 0), d->size()));
+        EXPECT_EQ(kind<Vorschau>(d, "vorschau")->geometry(),
+                  QRect(QPoint(10, 35), QSize(v.groesse.breite, v.groesse.hoehe)));
+        EXPECT_EQ(label_text(d, "label_verkleinert"),
+                  verkleinert ? QStringLiteral("verkleinerte Vorschau") : QString());
+        EXPECT_EQ(d->windowTitle(), erfragen_titel(frage, v));
+        EXPECT_EQ(feld(d)->geometry(), QRect(85, d->height() - 80, 400, 30));
+        EXPECT_EQ(knopf(d, "knopf_ok")->geometry(), QRect(10, d->height() - 35, 150, 30));
+        EXPECT_EQ(knopf(d, "knopf_abbrechen")->geometry(),
+                  QRect(d->width() - 160, d->height() - 35, 150, 30));
+    };
+    dann([&](QWidget* d) {
+        d->setFixedSize(620, 500);
+        pruefen(d, true);
+    });
+    dann([&](QWidget* d) {
+        d->setFixedSize(700, 640);
+        pruefen(d, false);
+        klicken(d, "knopf_abbrechen");
+    });
+    EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
+}
+
+// Close requests sent in quick succession: the dialog takes the first, and the rest (like every other record
+// of the dialog and its gadgets) go with its window, so none is left for the main loop.
+TEST_F(ExportDialoge, ErfragenFuenfSchliessenEndenNurDenDialog) {
+    dann([](QWidget* d) {
+        for (int i = 0; i < 5; ++i) {
+            Ereignis e;
+            e.art = EreignisArt::FensterSchliessen;
+            e.quelle = d;
+            ereignis_einreihen(e);
+        }
+        Ereignis knopf_druck;
+        knopf_druck.art = EreignisArt::GadgetAktion;
+        knopf_druck.quelle = knopf(d, "knopf_ok");
+        ereignis_einreihen(knopf_druck);
+    });
+    EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
+    EXPECT_EQ(ereignisse_wartend(), 0);
+    EXPECT_TRUE(zustand.hauptfenster->isEnabled());
+}
 } // namespace

@@ -1,11 +1,13 @@
 #include "app/hauptfenster.h"
 
+#include "app/anordnung.h"
+
 #include "platform/bildschrift.h"
 #include "platform/ereignisse.h"
 #include "platform/fenster.h"
 #include "platform/gadgets.h"
 #include "platform/leinwand.h"
-#include "platform/system.h"
+#include "workspace/einpassen.h"
 #include "zustand.h"
 
 #include <QApplication>
@@ -65,9 +67,9 @@ void fenster_anlegen() {
     fenster->setObjectName(QStringLiteral("hauptfenster"));
     fenster->setWindowTitle(zustand.titel);
     fenster->setMenuBar(new QMenuBar(fenster));
-    // the outer frame, title bar and borders included, covers the screen; a window manager's frame is
-    // taken off the client area once it is known
-    fenster->aussen_rahmen().setzen(QRect(0, 0, bildschirm_breite(), bildschirm_hoehe()), QMargins());
+    // the outer frame, title bar and borders included, covers the work area (the screen where no panel
+    // takes a part of it); a window manager's frame is taken off the client area
+    fenster->aussen_rahmen().setzen(arbeitsbereich(), QMargins());
     zustand.hauptfenster = fenster;
 }
 
@@ -126,13 +128,12 @@ void werkzeugzeile_anlegen() {
 
 // Places the canvas and the button row, which hang from the panel's width and height.
 void leinwand_und_knopfzeile_anordnen() {
-    const int breite = zustand.hauptpanel->width();
-    const int hoehe = zustand.hauptpanel->height();
-    zustand.leinwand->setGeometry(20, 40, breite - 40, hoehe - 135);
-    const int oben = zustand.leinwand->y() + zustand.leinwand->height() + 15;
-    zustand.knopf_bild_speichern->move(10, oben);
-    zustand.knopf_auswahl_speichern->move(320, oben);
-    zustand.knopf_beenden->move(breite - 290, oben);
+    const HauptAnordnung a =
+        hauptfenster_anordnung(zustand.hauptpanel->width(), zustand.hauptpanel->height());
+    zustand.leinwand->setGeometry(a.leinwand);
+    zustand.knopf_bild_speichern->setGeometry(a.bild_speichern);
+    zustand.knopf_auswahl_speichern->setGeometry(a.auswahl_speichern);
+    zustand.knopf_beenden->setGeometry(a.beenden);
 }
 
 void knopfzeile_anlegen() {
@@ -143,10 +144,12 @@ void knopfzeile_anlegen() {
     zustand.knopf_beenden = knopf("knopf_beenden", "Programm beenden", 0);
 }
 
-// Once a window manager's frame has changed the client size at start: the controls follow it once.
-void nach_rahmen_anordnen() {
+// Whoever changed the client size (the frame, a tiling layout, a compositor, the user): the controls are
+// laid out for it, and a photo on the canvas is fitted to the canvas's new size.
+void fuer_neue_groesse_anordnen() {
     panel_einpassen();
     leinwand_und_knopfzeile_anordnen();
+    bild_neu_einpassen();
 }
 
 } // namespace
@@ -168,7 +171,7 @@ void hauptfenster_aufbauen() {
     werkzeugzeile_anlegen();
     knopfzeile_anlegen();
     leinwand_und_knopfzeile_anordnen();
-    zustand.hauptfenster->aussen_rahmen().nach_korrektur(nach_rahmen_anordnen);
+    zustand.hauptfenster->bei_neuer_groesse(fuer_neue_groesse_anordnen);
 
     auto* status = new QLabel(zustand.hauptpanel);
     status->setObjectName(QStringLiteral("statuszeile"));
@@ -178,5 +181,5 @@ void hauptfenster_aufbauen() {
     zustand.statuszeile = status;
 
     zustand.leinwand_schrift = BildSchrift::laden(bildschrift_datei(), 32);
-    zustand.hauptfenster->show();
+    zustand.hauptfenster->zeigen();
 }

@@ -3,6 +3,7 @@
 #include "app/beenden.h"
 #include "export/speichern.h"
 #include "platform/ereignisse.h"
+#include "platform/fenster.h"
 #include "platform/gadgets.h"
 #include "texte.h"
 #include "workspace/auswahl.h"
@@ -55,9 +56,12 @@ void ereignis_verarbeiten(const Ereignis& ereignis) {
         gadget_aktion(ereignis.quelle);
         break;
     case EreignisArt::FensterSchliessen:
-        programm_beenden();
+        // only the main window's own close box ends the program; a dialog's late close request is no
+        // request to close the main window
+        if (ereignis.quelle == zustand.hauptfenster) programm_beenden();
+        break;
     case EreignisArt::FensterAnnahme:
-        bild_einfuegen(ereignis.text);
+        if (ereignis.quelle == zustand.hauptfenster) bild_einfuegen(ereignis.text);
         break;
     case EreignisArt::MenueAktion:
         zustand.menue->Ereignis(ereignis.daten, ereignis.quelle);

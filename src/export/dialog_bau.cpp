@@ -29,8 +29,8 @@ QRect eltern_rechteck() {
     return {0, 0, bildschirm_breite(), bildschirm_hoehe()};
 }
 
-// After the frame changed the client size: the panel fills the client area again, and the gadgets placed
-// from its bottom or right edge keep their distance to it.
+// After the client size changed (the frame, the window manager, the compositor): the panel fills the client
+// area again, and the gadgets placed from its bottom or right edge keep their distance to it.
 void panel_nachfuehren(DialogFenster* fenster, QWidget* panel) {
     panel->setGeometry(0, 0, fenster->width(), fenster->height());
     for (QWidget* gadget : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -63,7 +63,7 @@ QWidget* dialog_panel_anlegen(DialogFenster* fenster) {
     auto* panel = new QWidget(fenster);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setGeometry(0, 0, fenster->width(), fenster->height());
-    fenster->aussen_rahmen().nach_korrektur([fenster, panel] { panel_nachfuehren(fenster, panel); });
+    fenster->bei_neuer_groesse([fenster, panel] { panel_nachfuehren(fenster, panel); });
     return panel;
 }
 

@@ -20,7 +20,7 @@ class QWidget;
 DialogFenster* dialog_fenster_anlegen(const QString& name, const QString& titel, Groesse aussen);
 
 // The window's client area as a plain panel at (0, 0); the dialog's gadgets are its children. It follows
-// the client area when the frame changes it.
+// the client area whenever that changes its size.
 QWidget* dialog_panel_anlegen(DialogFenster* fenster);
 
 // Gadgets placed from the panel's bottom edge: they keep their distance to it when the client size changes.

@@ -2,6 +2,7 @@
 
 #include "export/dialog_bau.h"
 #include "export/dialog_geometrie.h"
+#include "platform/dialoge.h"
 #include "platform/ereignisse.h"
 #include "platform/fenster.h"
 #include "platform/system.h"
@@ -66,6 +67,19 @@ void fuss_anlegen(ErfragenDialog& d, QWidget* panel, const QString& vorgabe, con
     an_der_unteren_rechten_ecke_halten(d.knopf_abbrechen);
 }
 
+// The preview, its label and the title for the client area the dialog has now: the window manager may give
+// it another than the one asked for.
+void vorschau_anordnen(DialogFenster* fenster, QWidget* panel, Groesse bild, const QString& frage) {
+    const ErfragenVorschau v = erfragen_vorschau(bild.breite, bild.hoehe, panel->width(), panel->height());
+    if (auto* vorschau = panel->findChild<Vorschau*>(QStringLiteral("vorschau")))
+        vorschau->setGeometry(10, 35, v.groesse.breite, v.groesse.hoehe);
+    if (auto* hinweis = panel->findChild<QLabel*>(QStringLiteral("label_verkleinert"))) {
+        hinweis->setText(v.verkleinert ? QStringLiteral("verkleinerte Vorschau") : QString());
+        label_farbe_setzen(hinweis, v.verkleinert ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    }
+    fenster->setWindowTitle(erfragen_titel(frage, v));
+}
+
 ErfragenDialog dialog_bauen(const Pixmap& bild, const QString& frage, int ausschnitt, const QString& vorgabe,
                             const QString& knopf_text, int min_laenge) {
     ErfragenDialog d;
@@ -78,6 +92,8 @@ ErfragenDialog dialog_bauen(const Pixmap& bild, const QString& frage, int aussch
     d.fenster->setWindowTitle(erfragen_titel(frage, vorschau));
     kopf_anlegen(panel, bild, ausschnitt, vorschau);
     fuss_anlegen(d, panel, vorgabe, knopf_text, min_laenge);
+    d.fenster->bei_neuer_groesse([fenster = d.fenster, panel, groesse = Groesse{bild.breite, bild.hoehe},
+                                  frage] { vorschau_anordnen(fenster, panel, groesse, frage); });
     return d;
 }
 
@@ -115,6 +131,8 @@ QString dialog_laufen(const ErfragenDialog& d, int min_laenge, int max_laenge) {
 
 QString namen_erfragen(const Pixmap& bild, const QString& frage, int ausschnitt, const QString& vorgabe,
                        const QString& knopf_text, int min_laenge, int max_laenge) {
+    // the keyboard goes back to where it was, whatever was clicked meanwhile
+    const FokusZurueck fokus;
     const ErfragenDialog d = dialog_bauen(bild, frage, ausschnitt, vorgabe, knopf_text, min_laenge);
     dialog_zeigen(d.fenster);
     if (zustand.hauptfenster) zustand.hauptfenster->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "export/dialog_bau.h"
 #include "export/dialog_geometrie.h"
+#include "platform/dialoge.h"
 #include "platform/ereignisse.h"
 #include "platform/fenster.h"
 #include "platform/system.h"
@@ -127,6 +128,8 @@ TAntwort namen_klaeren(const QString& zielname, const Pixmap& bild, int neue_bre
     Pixmap alt_bild;
     // no picture and the size 0 x 0 when the file can't be decoded or would not fit the memory bound
     if (jpeg_lesen(zielname, alt_bild, einlese_grenze()) != LeseErgebnis::Gelesen) alt_bild = Pixmap{};
+    // the keyboard goes back to where it was, whatever was clicked meanwhile
+    const FokusZurueck fokus;
     const KlaerenDialog d = dialog_bauen(zielname, alt_bild, bild, neue_breite, neue_hoehe);
     dialog_zeigen(d.fenster);
     // the name field, not "Ersetzen", takes the first key: a stray blank must not replace the old picture

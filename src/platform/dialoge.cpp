@@ -15,7 +15,7 @@ namespace {
 class QtDialoge final : public SystemDialoge {
   public:
     void nachricht(const QString& titel, const QString& text, bool ernst) override {
-        const QPointer<QWidget> fokus = QApplication::focusWidget();
+        const FokusZurueck fokus;
         QMessageBox box(ernst ? QMessageBox::Warning : QMessageBox::Information, titel, text,
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -23,10 +23,10 @@ class QtDialoge final : public SystemDialoge {
         // after the modality: the message box re-parents itself there and drops every earlier window flag
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
-        if (fokus) fokus->setFocus();
     }
 
     QString datei_oeffnen(const QString& titel, const QString& filtername, const QString& endung) override {
+        const FokusZurueck fokus;
         QFileDialog dialog(QApplication::activeWindow(), titel);
         datei_dialog_einrichten(dialog, filtername, endung);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
@@ -34,6 +34,7 @@ class QtDialoge final : public SystemDialoge {
     }
 
     std::optional<QColor> farbe_waehlen(const QColor& vorgabe) override {
+        const FokusZurueck fokus;
         QColorDialog dialog(vorgabe, QApplication::activeWindow());
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -42,6 +43,17 @@ class QtDialoge final : public SystemDialoge {
 };
 
 } // namespace
+
+FokusZurueck::FokusZurueck() : fenster_(QApplication::activeWindow()), fokus_(QApplication::focusWidget()) {
+    // without an active window (no window manager gave one yet) the focus widget's window is the one
+    if (!fenster_ && fokus_) fenster_ = fokus_->window();
+}
+
+FokusZurueck::~FokusZurueck() {
+    if (!fenster_ || !fenster_->isVisible()) return;
+    fenster_->activateWindow();
+    if (fokus_ && fokus_->window() == fenster_) fokus_->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void datei_dialog_einrichten(QFileDialog& dialog, const QString& filtername, const QString& endung) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -3,7 +3,9 @@
 // The program uses the Qt implementation; tests put a scripted one into nahtstellen (nahtstellen.h).
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <optional>
 
 class SystemDialoge {
@@ -17,6 +19,21 @@ class SystemDialoge {
     virtual QString datei_oeffnen(const QString& titel, const QString& filtername, const QString& endung) = 0;
     // Colour dialog preset to vorgabe; none when cancelled.
     virtual std::optional<QColor> farbe_waehlen(const QColor& vorgabe) = 0;
+};
+
+// Remembers the active window and its focus widget, and gives the keyboard back to them when it goes out of
+// scope, after a modal dialog: a window manager may have handed the activation elsewhere meanwhile (a click
+// on the blocked main window), and Qt would not take it back by itself.
+class FokusZurueck {
+  public:
+    FokusZurueck();
+    ~FokusZurueck();
+    FokusZurueck(const FokusZurueck&) = delete;
+    FokusZurueck& operator=(const FokusZurueck&) = delete;
+
+  private:
+    QPointer<QWidget> fenster_;
+    QPointer<QWidget> fokus_;
 };
 
 // Configures a file-open dialog for an existing file with one filter on endung, in any letter case.

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QList>
 #include <deque>
 #include <memory>
 
@@ -61,6 +62,13 @@ int ereignisse_wartend() {
 
 void ereignisse_verwerfen() {
     warteschlange().clear();
+}
+
+void ereignisse_verwerfen_von(const QObject* fenster) {
+    // only live objects are asked for their children; a record's source is compared, never followed
+    const QList<QObject*> kinder = fenster->findChildren<QObject*>();
+    std::erase_if(warteschlange(),
+                  [&](const Ereignis& e) { return e.quelle == fenster || kinder.contains(e.quelle); });
 }
 
 void als_gadget_verbinden(QAbstractButton* knopf) {

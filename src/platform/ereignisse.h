@@ -53,6 +53,10 @@ int ereignisse_wartend();
 // Drops every waiting record.
 void ereignisse_verwerfen();
 
+// Drops the waiting records raised by fenster or any of its children: once the window is gone, its
+// records would name a freed object, which a window made later at the same address could be taken for.
+void ereignisse_verwerfen_von(const QObject* fenster);
+
 // Wiring: each pushes a gadget action with the control as source; for a check box after it toggled.
 void als_gadget_verbinden(QAbstractButton* knopf);
 // Only edits by the user raise an action, never a text set by the program.

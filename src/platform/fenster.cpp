@@ -1,12 +1,17 @@
 #include "platform/fenster.h"
 
 #include "platform/ereignisse.h"
+#include "platform/rahmen.h"
+#include "platform/system.h"
+#include "platform/x11_rahmen.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
 
@@ -32,20 +37,22 @@ AussenRahmen::AussenRahmen(QWidget* fenster, bool feste_groesse)
     : QObject(fenster), fenster_(fenster), feste_groesse_(feste_groesse) {}
 
 void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
-    aussen_ = aussen;
+    aussen_ = in_arbeitsbereich(aussen, arbeitsbereich());
+    lage_korrekturen_ = 0;
     // the native window, so that a frame the platform knows before showing is used at once
     fenster_->winId();
-    const QMargins bekannt = fenster_->windowHandle()->frameMargins();
-    rahmen_ = bekannt.isNull() ? vermutet : bekannt;
+    QWindow* nativ = fenster_->windowHandle();
+    rahmen_ = vermutet;
+    // the window manager's answer, zero margins included, is its frame to come
+    const std::optional<QMargins> erfragt = fenster_->isVisible() ? std::nullopt : x11_rahmen_erfragen(nativ);
+    const std::optional<QMargins> bekannt =
+        rahmen_glaubhaft(erfragt.value_or(nativ->frameMargins()), erfragt.has_value(), aussen_.size());
+    if (bekannt) rahmen_ = *bekannt;
     if (!beobachtet_) {
-        fenster_->windowHandle()->installEventFilter(this);
+        nativ->installEventFilter(this);
         beobachtet_ = true;
     }
     anwenden();
-}
-
-void AussenRahmen::nach_korrektur(std::function<void()> anordnen) {
-    anordnen_ = std::move(anordnen);
 }
 
 bool AussenRahmen::eventFilter(QObject* objekt, QEvent* ereignis) {
@@ -61,20 +68,42 @@ bool AussenRahmen::eventFilter(QObject* objekt, QEvent* ereignis) {
 
 void AussenRahmen::pruefen() {
     pruefung_angefordert_ = false;
-    if (fenster_->windowHandle()) rahmen_melden(fenster_->windowHandle()->frameMargins());
+    QWindow* nativ = fenster_->windowHandle();
+    // the window manager's own word first: a frame found by climbing the window tree may hold a shadow
+    if (nativ) rahmen_melden(x11_rahmen_ablesen(nativ).value_or(nativ->frameMargins()));
 }
 
 void AussenRahmen::rahmen_melden(const QMargins& echt) {
     if (fenster_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    if (echt.isNull() || echt == rahmen_) return;
-    rahmen_ = echt;
+    const QWindow* nativ = fenster_->windowHandle();
+    const bool abgebildet = nativ && nativ->isExposed();
+    const std::optional<QMargins> glaubhaft = rahmen_glaubhaft(echt, abgebildet, arbeitsbereich().size());
+    if (!glaubhaft) return;
+    if (*glaubhaft != rahmen_) {
+        rahmen_ = *glaubhaft;
+        anwenden();
+        return;
+    }
+    if (abgebildet) lage_pruefen();
+}
+
+void AussenRahmen::lage_pruefen() {
+    if (auf_wayland() || lage_korrekturen_ >= 3) return;
+    const QRect bereich = arbeitsbereich();
+    const QRect rahmen = fenster_->frameGeometry();
+    if (rahmen.top() >= bereich.top() && rahmen.left() >= bereich.left()) return;
+    ++lage_korrekturen_;
     anwenden();
-    if (anordnen_) anordnen_();
 }
 
 void AussenRahmen::anwenden() {
     const QRect innen = aussen_.marginsRemoved(rahmen_);
     if (feste_groesse_) fenster_->setFixedSize(innen.size());
+    if (auf_wayland()) {
+        // the compositor places the window; the client only says how large it would like to be
+        fenster_->resize(innen.size());
+        return;
+    }
     // a client rectangle: the window manager keeps the client there and puts its frame around it
     fenster_->setGeometry(innen);
     // the widget hands on only what changed against its own geometry, so a size alone would go out with
@@ -82,15 +111,38 @@ void AussenRahmen::anwenden() {
     if (fenster_->isVisible() && fenster_->windowHandle()) fenster_->windowHandle()->setGeometry(innen);
 }
 
+QRect arbeitsbereich() {
+    const QScreen* schirm = QGuiApplication::primaryScreen();
+    return schirm ? schirm->availableGeometry() : QRect(0, 0, bildschirm_breite(), bildschirm_hoehe());
+}
+
 QMargins rahmen_von(const QWidget* fenster) {
     const QRect innen = fenster->geometry();
     const QRect aussen = fenster->frameGeometry();
-    return {innen.left() - aussen.left(), innen.top() - aussen.top(), aussen.right() - innen.right(),
-            aussen.bottom() - innen.bottom()};
+    const QMargins rand(innen.left() - aussen.left(), innen.top() - aussen.top(),
+                        aussen.right() - innen.right(), aussen.bottom() - innen.bottom());
+    return rahmen_glaubhaft(rand, true, arbeitsbereich().size()).value_or(QMargins());
 }
 
 HauptFenster::HauptFenster() : rahmen_(new AussenRahmen(this, false)) {
     setAcceptDrops(true);
+}
+
+void HauptFenster::bei_neuer_groesse(std::function<void()> anordnen) {
+    anordnen_ = std::move(anordnen);
+}
+
+void HauptFenster::zeigen() {
+    if (auf_wayland())
+        showMaximized();
+    else
+        show();
+}
+
+void HauptFenster::resizeEvent(QResizeEvent* ereignis) {
+    // the layout has already given the central widget its new size
+    QMainWindow::resizeEvent(ereignis);
+    if (anordnen_) anordnen_();
 }
 
 void HauptFenster::closeEvent(QCloseEvent* ereignis) {
@@ -120,6 +172,21 @@ void HauptFenster::dropEvent(QDropEvent* ereignis) {
 }
 
 DialogFenster::DialogFenster(QWidget* eltern) : QDialog(eltern), rahmen_(new AussenRahmen(this, true)) {}
+
+DialogFenster::~DialogFenster() {
+    // the children are still there to be told apart
+    ereignisse_verwerfen_von(this);
+}
+
+void DialogFenster::bei_neuer_groesse(std::function<void()> anordnen) {
+    anordnen_.push_back(std::move(anordnen));
+}
+
+void DialogFenster::resizeEvent(QResizeEvent* ereignis) {
+    QDialog::resizeEvent(ereignis);
+    for (const auto& anordnen : anordnen_)
+        anordnen();
+}
 
 void DialogFenster::abbrechen_knopf_setzen(QAbstractButton* knopf) {
     abbrechen_ = knopf;

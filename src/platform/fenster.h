@@ -6,27 +6,29 @@
 #include <QMargins>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 
-// Keeps a top-level window's outer frame, title bar and borders included, on a wanted rectangle.
-// A window manager frames a window only after it is shown, and its frame margins are known only once
-// it has reparented the window: until then an assumed frame stands for them. The moment the native
-// window reports its frame (it is moved, resized or exposed with margins other than those assumed),
-// the client rectangle is corrected and the window's contents are laid out for the new client size.
-// A maximised, full-screen or minimised window is left alone.
+// Keeps a top-level window's outer frame, title bar and borders included, on a wanted rectangle inside the
+// work area. A window manager frames a window only after it is shown: before the first show the frame is
+// asked for (where the window manager answers that), else an assumed frame stands for it until the native
+// window reports one that can be believed (on a move, resize or expose); then the client rectangle is
+// corrected. The contents follow the client size by the window's own resize events, whoever changed it. A
+// maximised, full-screen or minimised window is left alone. On Wayland the compositor places every window:
+// only the size is asked for.
 class AussenRahmen : public QObject {
     Q_OBJECT
   public:
     // feste_groesse: the window's client size is fixed (and stays fixed at its corrected size).
     AussenRahmen(QWidget* fenster, bool feste_groesse);
-    // The wanted outer rectangle; vermutet stands for the frame while the real one is not known.
+    // The wanted outer rectangle, kept inside the work area; vermutet stands for the frame while the real
+    // one is not known.
     void setzen(const QRect& aussen, const QMargins& vermutet);
     const QRect& aussen() const { return aussen_; }
-    // Lays the contents out again after a correction, once the client area has its new size.
-    void nach_korrektur(std::function<void()> anordnen);
-    // The native window reports its frame: margins other than those used so far correct the client
-    // rectangle. Called on the window's own move, resize and expose events.
+    // The native window reports its frame: believable margins other than those used so far correct the
+    // client rectangle, and a frame seen outside the work area is put back. Called on the window's own move,
+    // resize and expose events.
     void rahmen_melden(const QMargins& echt);
 
   protected:
@@ -35,18 +37,25 @@ class AussenRahmen : public QObject {
   private:
     void pruefen();
     void anwenden();
+    // The frame found outside the wanted place (a title bar above the screen): placed once more.
+    void lage_pruefen();
 
     QWidget* fenster_;
     bool feste_groesse_;
     QRect aussen_;
     // the frame the client rectangle was computed with
     QMargins rahmen_;
-    std::function<void()> anordnen_;
     bool beobachtet_ = false;
     bool pruefung_angefordert_ = false;
+    // a window manager that keeps a frame elsewhere is not asked without end
+    int lage_korrekturen_ = 0;
 };
 
-// The margins that a window's frame adds around its client area (none while it is unframed).
+// The work area of the primary screen: the screen less the panels.
+QRect arbeitsbereich();
+
+// The margins that a window's frame adds around its client area; none while it is unframed or while
+// they can't be believed.
 QMargins rahmen_von(const QWidget* fenster);
 
 // The main window: the close box raises a window-close record and closes nothing itself;
@@ -57,15 +66,21 @@ class HauptFenster : public QMainWindow {
     HauptFenster();
     // Where the outer frame goes.
     AussenRahmen& aussen_rahmen() { return *rahmen_; }
+    // Called whenever the client area changed its size, to lay the contents out for it.
+    void bei_neuer_groesse(std::function<void()> anordnen);
+    // Shows the window: at its outer frame on X11; on Wayland asking to fill the screen (maximised).
+    void zeigen();
 
   protected:
     void closeEvent(QCloseEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
     void dragEnterEvent(QDragEnterEvent* ereignis) override;
     void dragMoveEvent(QDragMoveEvent* ereignis) override;
     void dropEvent(QDropEvent* ereignis) override;
 
   private:
     AussenRahmen* rahmen_;
+    std::function<void()> anordnen_;
 };
 
 // A window of the program's own dialogs: its close box raises a window-close record;
@@ -74,16 +89,22 @@ class DialogFenster : public QDialog {
     Q_OBJECT
   public:
     explicit DialogFenster(QWidget* eltern);
+    // Its records waiting in the queue go with it.
+    ~DialogFenster() override;
     // The button that Escape presses.
     void abbrechen_knopf_setzen(QAbstractButton* knopf);
     // Where the outer frame goes; a window of fixed size keeps its client size fixed when corrected.
     AussenRahmen& aussen_rahmen() { return *rahmen_; }
+    // Called, in the order given, whenever the client area changed its size.
+    void bei_neuer_groesse(std::function<void()> anordnen);
 
   protected:
     void closeEvent(QCloseEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
     void reject() override;
 
   private:
     QAbstractButton* abbrechen_ = nullptr;
     AussenRahmen* rahmen_;
+    std::vector<std::function<void()>> anordnen_;
 };

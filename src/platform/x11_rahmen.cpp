@@ -1,0 +1,132 @@
+#include "platform/x11_rahmen.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace {
+
+// How long the window manager may take to answer; an answer that comes later still arrives as a frame
+// change after the first show.
+constexpr int antwort_frist_ms = 500;
+
+xcb_connection_t* verbindung() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* antwort = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = antwort ? antwort->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(antwort);
+    return a;
+}
+
+xcb_window_t wurzel(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// The CARDINAL values of a window property; empty when it is unset.
+std::optional<QMargins> ausdehnung_lesen(xcb_connection_t* c, xcb_window_t fenster, xcb_atom_t name) {
+    xcb_get_property_reply_t* antwort =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, fenster, name, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> rand;
+    if (antwort && antwort->type == XCB_ATOM_CARDINAL && antwort->format == 32 &&
+        xcb_get_property_value_length(antwort) == 16) {
+        const auto* werte = static_cast<const std::uint32_t*>(xcb_get_property_value(antwort));
+        // left, right, top, bottom; a value beyond int is no frame
+        const auto zahl = [](std::uint32_t v) { return v > 0x7fffffffu ? -1 : static_cast<int>(v); };
+        rand = QMargins(zahl(werte[0]), zahl(werte[2]), zahl(werte[1]), zahl(werte[3]));
+    }
+    std::free(antwort);
+    return rand;
+}
+
+// Whether the window manager lists the atom in _NET_SUPPORTED.
+bool unterstuetzt(xcb_connection_t* c, xcb_atom_t gesucht) {
+    const xcb_atom_t liste = atom(c, "_NET_SUPPORTED");
+    xcb_get_property_reply_t* antwort =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, wurzel(c), liste, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool gefunden = false;
+    if (antwort && antwort->type == XCB_ATOM_ATOM && antwort->format == 32) {
+        const auto* atome = static_cast<const xcb_atom_t*>(xcb_get_property_value(antwort));
+        const int zahl = xcb_get_property_value_length(antwort) / 4;
+        for (int i = 0; i < zahl && !gefunden; ++i)
+            gefunden = atome[i] == gesucht;
+    }
+    std::free(antwort);
+    return gefunden;
+}
+
+// Ends the wait once the window manager has set the frame on the window.
+class AntwortFilter : public QAbstractNativeEventFilter {
+  public:
+    AntwortFilter(xcb_window_t fenster, xcb_atom_t name, QEventLoop& schleife)
+        : fenster_(fenster), name_(name), schleife_(schleife) {}
+
+    bool nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) override {
+        if (art != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(nachricht);
+        if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* p = static_cast<const xcb_property_notify_event_t*>(nachricht);
+        if (p->window == fenster_ && p->atom == name_) schleife_.quit();
+        return false;
+    }
+
+  private:
+    xcb_window_t fenster_;
+    xcb_atom_t name_;
+    QEventLoop& schleife_;
+};
+
+} // namespace
+
+bool auf_wayland() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster) {
+    xcb_connection_t* c = verbindung();
+    if (!c || !fenster) return std::nullopt;
+    return ausdehnung_lesen(c, static_cast<xcb_window_t>(fenster->winId()), atom(c, "_NET_FRAME_EXTENTS"));
+}
+
+std::optional<QMargins> x11_rahmen_erfragen(QWindow* fenster) {
+    xcb_connection_t* c = verbindung();
+    if (!c || !fenster) return std::nullopt;
+    const auto kennung = static_cast<xcb_window_t>(fenster->winId());
+    const xcb_atom_t ausdehnung = atom(c, "_NET_FRAME_EXTENTS");
+    if (auto schon = ausdehnung_lesen(c, kennung, ausdehnung)) return schon;
+    const xcb_atom_t anfrage = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (anfrage == XCB_ATOM_NONE || !unterstuetzt(c, anfrage)) return std::nullopt;
+
+    QEventLoop schleife;
+    AntwortFilter filter(kennung, ausdehnung, schleife);
+    qGuiApp->installNativeEventFilter(&filter);
+    xcb_client_message_event_t nachricht{};
+    nachricht.response_type = XCB_CLIENT_MESSAGE;
+    nachricht.format = 32;
+    nachricht.window = kennung;
+    nachricht.type = anfrage;
+    xcb_send_event(c, 0, wurzel(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&nachricht));
+    xcb_flush(c);
+    // the answer may have come before the filter could see it
+    std::optional<QMargins> rand = ausdehnung_lesen(c, kennung, ausdehnung);
+    if (!rand) {
+        QTimer::singleShot(antwort_frist_ms, &schleife, &QEventLoop::quit);
+        // the user's input waits until the window is there
+        schleife.exec(QEventLoop::ExcludeUserInputEvents);
+        rand = ausdehnung_lesen(c, kennung, ausdehnung);
+    }
+    qGuiApp->removeNativeEventFilter(&filter);
+    return rand;
+}
