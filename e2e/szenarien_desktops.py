@@ -343,10 +343,14 @@ def ausmessen(umgebung, was, rahmen, client, zusatz=""):
 
 # ---- the scenario ----
 
-def foto_oeffnen(p, ws, pfad):
-    """Ctrl+O and the path typed into the file dialog, as a user does."""
+def dateidialog(p, ws):
+    """Ctrl+O: the file dialog."""
     ws.tasten(p, "ctrl+o")
-    dialog = p.fenster(_e2e.DATEIDIALOG, "dialog")
+    return p.fenster(_e2e.DATEIDIALOG, "dialog")
+
+
+def foto_oeffnen(p, ws, pfad, dialog):
+    """The path typed into the open file dialog, as a user does."""
     namensfeld = warten_bis(lambda: next(iter(p.alle(dialog, lambda k: k.getRoleName() == "text"
                                                      and p.hat_zustand(k, p.pa.STATE_FOCUSED))), None),
                             "Namensfeld des Dateidialogs hat den Fokus")
@@ -357,12 +361,15 @@ def foto_oeffnen(p, ws, pfad):
     gleich_bis(p.titel, "Kadrino: " + pfad, "Fenstertitel nach dem Öffnen", frist=20)
 
 
-def bild_aufnehmen(sitzung, umgebung, p, ws, ordner):
+def bild_aufnehmen(sitzung, umgebung, p, ws, ordner, dialog):
     """For the README (scripts/screenshots): the main window with a photo (KADRINO_E2E_BILDFOTO,
     else the test photo still shown) once the screen has stopped changing."""
     foto = os.environ.get("KADRINO_E2E_BILDFOTO")
     if foto:
-        foto_oeffnen(p, ws, os.path.abspath(foto))
+        foto_oeffnen(p, ws, os.path.abspath(foto), dialog)
+    else:
+        p.knopf_druecken("Abbrechen", dialog)
+        p.verschwunden(dialog)
     zwischen = sitzung.verzeichnis("bilder")
     zaehler = [0]
 
@@ -410,7 +417,7 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     ausmessen(umgebung.name, "Hauptfenster", rahmen, client, f"Leinwand {leinwand[2]} x {leinwand[3]}")
 
     ws.fokus(p)
-    foto_oeffnen(p, ws, foto)
+    foto_oeffnen(p, ws, foto, dateidialog(p, ws))
     faktor, _, _ = _e2e.anzeige(leinwand[2], leinwand[3])
     skalierung = _e2e.prozent(faktor)
     bild = _e2e.export_groesse(FOTO_BREITE, FOTO_HOEHE)
@@ -450,14 +457,18 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     gleich_bis(p.statuszeile, "Es wurde nichts gespeichert", "Statuszeile nach \"Abbrechen\"")
     pruefe_gleich(_e2e.dateien(p), ["foto.jpg"], "geschriebene Dateien")
 
-    # after the dialogs the keyboard is back in the main window, without a click
-    if os.environ.get("KADRINO_E2E_BILDER"):
-        bild_aufnehmen(sitzung, umgebung, p, ws, os.environ["KADRINO_E2E_BILDER"])
-    ws.tasten(p, "ctrl+F4")
-    if befunde.pruefen(p.ende_abwarten) is None:
-        befunde.liste[-1] = "Strg+F4 nach den Dialogen (ohne Klick) beendet das Programm nicht: " + befunde.liste[-1]
-        p.knopf_druecken("Programm beenden")
-        p.ende_abwarten()
+    # after the dialogs the keyboard is back in the main window, without a click: Ctrl+O opens the
+    # file dialog (Ctrl+F4 would not do: KDE's and Xfce's window managers take it for themselves)
+    dialog = befunde.pruefen(dateidialog, p, ws)
+    if dialog is None:
+        befunde.liste[-1] = "Strg+O nach den Dialogen (ohne Klick) erreicht das Hauptfenster nicht: " + befunde.liste[-1]
+    elif os.environ.get("KADRINO_E2E_BILDER"):
+        bild_aufnehmen(sitzung, umgebung, p, ws, os.environ["KADRINO_E2E_BILDER"], dialog)
+    else:
+        p.knopf_druecken("Abbrechen", dialog)
+        p.verschwunden(dialog)
+    p.knopf_druecken("Programm beenden")
+    pruefe_gleich(p.ende_abwarten(), 0, "Exit-Code nach \"Programm beenden\"")
     _e2e.ausgabe_sauber(p)
     befunde.abschliessen()
 
