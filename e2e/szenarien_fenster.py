@@ -28,8 +28,7 @@ def szenario_fenstermanager_fuenf_schliessen(sitzung, ordner):
     p.knopf_druecken("Komplettes Bild speichern ...")
     dialog = p.fenster(e2e.FRAGE_BILD, "dialog")
     kennung = int(p.x_fenster("^" + e2e.FRAGE_BILD[:-1]))
-    for _ in range(5):
-        xfenster.fenster_schliessen(sitzung.env["DISPLAY"], kennung)
+    xfenster.fenster_schliessen(sitzung.env["DISPLAY"], kennung, mal=5)
     p.verschwunden(dialog)
     warten_bis(lambda: p.aktiviert(p.hauptfenster()), "Hauptfenster wieder bedienbar")
     p.laeuft_noch()
@@ -52,6 +51,9 @@ def szenario_fenstermanager_fokus_nach_meldung(sitzung, _fotos):
     p.aktiv_abwarten(box)
     lx, ly, lb, lh = p.ausdehnung(p.leinwand())
     sitzung.xdotool("mousemove", lx + lb // 2, ly + lh // 2, "click", "1")
+    # as a window manager does that gives the clicked window the input focus (KDE's): the blocked main
+    # window holds the X focus while the box is still open
+    sitzung.xdotool("windowfocus", "--sync", p.x_fenster())
     p.meldung_bestaetigen("Quendrik fragen")
     warten_bis(lambda: p.hat_zustand(p.hauptfenster(), p.pa.STATE_ACTIVE), "Hauptfenster wieder aktiv")
     # no click, no focusing: the shortcut must reach the main window as it is

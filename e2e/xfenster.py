@@ -86,8 +86,9 @@ def _oeffnen(x11, anzeige_name):
     return anzeige
 
 
-def fenster_schliessen(anzeige_name, fenster):
-    """Asks a window to close, as a window manager's close box does (WM_DELETE_WINDOW)."""
+def fenster_schliessen(anzeige_name, fenster, mal=1):
+    """Asks a window to close, as a window manager's close box does (WM_DELETE_WINDOW);
+    mal requests at once, flushed together, so they arrive in one burst."""
     x11 = _bibliothek()
     anzeige = _oeffnen(x11, anzeige_name)
     try:
@@ -98,8 +99,9 @@ def fenster_schliessen(anzeige_name, fenster):
         nachricht.client.format = 32
         nachricht.client.data[0] = x11.XInternAtom(anzeige, b"WM_DELETE_WINDOW", 0)
         nachricht.client.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(anzeige, fenster, 0, 0, ctypes.byref(nachricht)):
-            raise Fehlschlag("XSendEvent fehlgeschlagen")
+        for _ in range(mal):
+            if not x11.XSendEvent(anzeige, fenster, 0, 0, ctypes.byref(nachricht)):
+                raise Fehlschlag("XSendEvent fehlgeschlagen")
         x11.XFlush(anzeige)
     finally:
         x11.XCloseDisplay(anzeige)
