@@ -414,7 +414,9 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     befunde.pruefen(auf_dem_schirm, client, elemente, oben, "Hauptfenster")
     befunde.pruefen(ws.ohne_sprung, p, HAUPTTITEL, rahmen, "Hauptfenster")
     leinwand = next(r for rolle, name, r in elemente if name == "Leinwand")
-    ausmessen(umgebung.name, "Hauptfenster", rahmen, client, f"Leinwand {leinwand[2]} x {leinwand[3]}")
+    ausmessen(umgebung.name, "Hauptfenster", rahmen, client,
+              f"Leinwand {leinwand[2]} x {leinwand[3]} | Arbeitsfläche {flaeche[2]} x {flaeche[3]} "
+              f"bei ({flaeche[0]}, {flaeche[1]})")
 
     ws.fokus(p)
     foto_oeffnen(p, ws, foto, dateidialog(p, ws))
