@@ -105,6 +105,14 @@ def innen(rechteck, flaeche):
 
 # ---- what the window system says: frame and client area ----
 
+def titel_passt(name, titel):
+    """Whether a window's title is titel's: the main window's is "Kadrino" or "Kadrino: " and a path
+    (not "Kadrino 0.2", a message box); a dialog's starts with titel."""
+    if titel == HAUPTTITEL:
+        return name == titel or name.startswith(titel + ": ")
+    return name.startswith(titel)
+
+
 def titelmuster(titel):
     """The POSIX pattern for xdotool of a window whose title starts with titel (the main window:
     "Kadrino" or "Kadrino: " and a path)."""
@@ -187,7 +195,7 @@ class SwayFenster:
         self.sway = sitzung.desktop.umgebung
 
     def geometrie(self, p, titel):
-        knoten = self.sway.fenster(p.prozess.pid, titel)
+        knoten = self.sway.fenster(p.prozess.pid, lambda name: titel_passt(name, titel))
         pruefe_gleich(len(knoten), 1, f"Fenster {titel!r} im Baum von sway")
         r, f, t = knoten[0]["rect"], knoten[0]["window_rect"], knoten[0]["deco_rect"]
         # sway leaves the title bar (deco_rect) out of a window's rect: the frame holds both
@@ -195,13 +203,17 @@ class SwayFenster:
                 (r["x"] + f["x"], r["y"] + f["y"], f["width"], f["height"]))
 
     def ohne_sprung(self, p, titel, rahmen, was):
-        """A Wayland client can't place its window; its size comes with the compositor's first
-        configure, so a jump would be a first buffer of another size: read from the protocol log."""
+        """A Wayland client can't place its window, and sway leaves the first size to it (it configures
+        a tiled window 0 x 0 until it has mapped it): a jump is a buffer of another size shown after
+        the client has acknowledged the first size the compositor gave it. Read from the protocol log."""
         with open(os.path.join(p.ordner, "ausgabe.txt"), "rb") as datei:
-            puffer = erster_puffer(datei.read().decode("utf-8", "replace"), titel)
-        pruefe(puffer is not None, f"{was}: kein erster Puffer im Wayland-Protokoll gefunden")
+            groesse, gezeigt = puffer_nach_konfiguration(datei.read().decode("utf-8", "replace"), titel)
         _, client = self.geometrie(p, titel)
-        pruefe_gleich(puffer, client[2:], f"{was}: Größe des ersten gezeigten Puffers")
+        if groesse is None:
+            return  # the client chose its size itself: nothing to jump from
+        pruefe(gezeigt, f"{was}: nach der ersten Größe {groesse} kein Puffer im Wayland-Protokoll")
+        pruefe(all(g == groesse for g in gezeigt) and groesse == client[2:],
+               f"{was}: auf die Größe {groesse} hin gezeigte Puffer {gezeigt}, Client zuletzt {client[2:]}")
 
     def fokus(self, p):
         subprocess.run(["swaymsg", f"[pid={p.prozess.pid}] focus"], env=self.sway.env, capture_output=True,
@@ -225,27 +237,51 @@ class SwayFenster:
         pass
 
 
-def erster_puffer(protokoll, titel):
-    """(width, height) of the first buffer attached to the surface of the latest toplevel titled
-    titel, from the program's WAYLAND_DEBUG log."""
+def puffer_nach_konfiguration(protokoll, titel):
+    """From the program's WAYLAND_DEBUG log, for the latest toplevel titled titel: the first size the
+    compositor configured it to (a configure of 0 x 0 leaves the size to the client) and the sizes of
+    the buffers it attached after acknowledging that configure, up to the next one."""
     import re
-    xdg_flaeche, flaeche_von, puffer, erster = {}, {}, {}, {}
-    treffer = []  # surfaces of the toplevels with that title, in order
+    xdg_flaeche, toplevel_von, puffer = {}, {}, {}
+    treffer = []  # (xdg_toplevel, wl_surface, xdg_surface) of the toplevels with that title, in order
+    ablauf = []  # (kind, object, values) in order
     for zeile in protokoll.splitlines():
         if m := re.search(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", zeile):
             xdg_flaeche[m.group(1)] = m.group(2)
         elif m := re.search(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", zeile):
-            flaeche_von[m.group(2)] = xdg_flaeche.get(m.group(1))
-            erster.pop(xdg_flaeche.get(m.group(1)), None)  # object ids are reused
+            # object ids are reused: a toplevel is known by where it was made
+            toplevel_von[m.group(2)] = (m.group(2), xdg_flaeche.get(m.group(1)), m.group(1), len(ablauf))
+            ablauf.append(("neu", m.group(2), None))
         elif m := re.search(r"xdg_toplevel@(\d+)\.set_title\(\"(.*)\"\)", zeile):
-            flaeche = flaeche_von.get(m.group(1))
-            if m.group(2).startswith(titel) and flaeche and (not treffer or treffer[-1] != flaeche):
-                treffer.append(flaeche)
+            if titel_passt(m.group(2), titel) and m.group(1) in toplevel_von:
+                if not treffer or treffer[-1] != toplevel_von[m.group(1)]:
+                    treffer.append(toplevel_von[m.group(1)])
+        elif m := re.search(r"^\[[\d.]+\] xdg_toplevel@(\d+)\.configure\((\d+), (\d+),", zeile):
+            ablauf.append(("größe", m.group(1), (int(m.group(2)), int(m.group(3)))))
+        elif m := re.search(r"^\[[\d.]+\] xdg_surface@(\d+)\.configure\((\d+)\)", zeile):
+            ablauf.append(("folge", m.group(1), m.group(2)))
+        elif m := re.search(r"-> xdg_surface@(\d+)\.ack_configure\((\d+)\)", zeile):
+            ablauf.append(("bestätigt", m.group(1), m.group(2)))
         elif m := re.search(r"create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+),", zeile):
             puffer[m.group(1)] = (int(m.group(2)), int(m.group(3)))
         elif m := re.search(r"-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+),", zeile):
-            erster.setdefault(m.group(1), puffer.get(m.group(2)))
-    return erster.get(treffer[-1]) if treffer else None
+            ablauf.append(("puffer", m.group(1), puffer.get(m.group(2))))
+    if not treffer:
+        return None, []
+    toplevel, flaeche, xdg, beginn = treffer[-1]
+    groesse, folge, bestaetigt, gezeigt = None, None, False, []
+    for art, objekt, wert in ablauf[beginn:]:
+        if art == "größe" and objekt == toplevel:
+            if bestaetigt:
+                break
+            groesse = wert if wert != (0, 0) else None
+        elif art == "folge" and objekt == xdg and groesse:
+            folge = folge or wert
+        elif art == "bestätigt" and objekt == xdg and wert == folge:
+            bestaetigt = True
+        elif art == "puffer" and objekt == flaeche and bestaetigt:
+            gezeigt.append(wert)
+    return groesse, gezeigt
 
 
 # ---- reading the program's controls over AT-SPI ----

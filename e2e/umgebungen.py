@@ -162,13 +162,13 @@ class Sway:
     def baum(self):
         return json.loads(_ausfuehren(["swaymsg", "-r", "-t", "get_tree"], self.env).stdout)
 
-    def fenster(self, pid, titel=None):
-        """The sway nodes of a process's windows (title starting with titel), in tree order."""
+    def fenster(self, pid, passt=lambda name: True):
+        """The sway nodes of a process's windows whose title passt, in tree order."""
         gefunden = []
         stapel = [self.baum()]
         while stapel:
             knoten = stapel.pop(0)
-            if knoten.get("pid") == pid and (titel is None or (knoten.get("name") or "").startswith(titel)):
+            if knoten.get("pid") == pid and passt(knoten.get("name") or ""):
                 gefunden.append(knoten)
             stapel.extend(knoten.get("nodes", []) + knoten.get("floating_nodes", []))
         return gefunden
