@@ -2,6 +2,7 @@
 
 #include "app/hauptschleife.h"
 #include "app/start.h"
+#include "platform/eingabe.h"
 #include "platform/signale.h"
 #include "platform/system.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
     // Qt gets the program's name only: its own options (-reverse, -style, ...) must not change the window
     int qt_argc = 1;
+    eingabemethode_vorwaehlen();
     QApplication anwendung(qt_argc, argv);
     // the window class becomes the id, so that a dock finds the desktop entry and its icon
     QCoreApplication::setApplicationName(anwendungs_kennung());

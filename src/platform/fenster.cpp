@@ -77,6 +77,8 @@ void AussenRahmen::rahmen_melden(const QMargins& echt) {
     if (fenster_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QWindow* nativ = fenster_->windowHandle();
     const bool abgebildet = nativ && nativ->isExposed();
+    // the window manager decides the size itself: the layout follows the size it gave
+    if (abgebildet && nativ->geometry().size() != angefordert_.size()) return;
     const std::optional<QMargins> glaubhaft = rahmen_glaubhaft(echt, abgebildet, arbeitsbereich().size());
     if (!glaubhaft) return;
     if (*glaubhaft != rahmen_) {
@@ -98,6 +100,7 @@ void AussenRahmen::lage_pruefen() {
 
 void AussenRahmen::anwenden() {
     const QRect innen = aussen_.marginsRemoved(rahmen_);
+    angefordert_ = innen;
     if (feste_groesse_) fenster_->setFixedSize(innen.size());
     if (auf_wayland()) {
         // the compositor places the window; the client only says how large it would like to be

@@ -15,8 +15,10 @@ class QAbstractButton;
 // asked for (where the window manager answers that), else an assumed frame stands for it until the native
 // window reports one that can be believed (on a move, resize or expose); then the client rectangle is
 // corrected. The contents follow the client size by the window's own resize events, whoever changed it. A
-// maximised, full-screen or minimised window is left alone. On Wayland the compositor places every window:
-// only the size is asked for.
+// maximised, full-screen or minimised window is left alone, and so is one whose window manager gave it
+// another size than the one asked for (a tiling layout): asked again, it would refuse without a word, and Qt
+// would believe the size asked for. On Wayland the compositor places every window: only the size is asked
+// for.
 class AussenRahmen : public QObject {
     Q_OBJECT
   public:
@@ -45,6 +47,8 @@ class AussenRahmen : public QObject {
     QRect aussen_;
     // the frame the client rectangle was computed with
     QMargins rahmen_;
+    // the client rectangle last asked for
+    QRect angefordert_;
     bool beobachtet_ = false;
     bool pruefung_angefordert_ = false;
     // a window manager that keeps a frame elsewhere is not asked without end
