@@ -44,8 +44,9 @@ test: format-check unit-test asan-test
 
 # every desktop scenario, KDE's window manager included (its packages are large: installed only here);
 # each prints its measured frame, client area and canvas as table rows ("| kwin | Hauptfenster | ...")
-test-desktops: build
+test-desktops: deps $(BUILD)/CMakeCache.txt
 	@scripts/install-deps desktops
+	cmake --build $(BUILD) -j $(JOBS) --target kadrino
 	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Desktops" --verbose -L desktop
 
 bench: build
