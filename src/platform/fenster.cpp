@@ -90,16 +90,16 @@ void AussenRahmen::rahmen_melden(const QMargins& echt) {
 }
 
 void AussenRahmen::lage_pruefen() {
-    if (auf_wayland() || lage_korrekturen_ >= 3) return;
-    const QRect bereich = arbeitsbereich();
-    const QRect rahmen = fenster_->frameGeometry();
-    if (rahmen.top() >= bereich.top() && rahmen.left() >= bereich.left()) return;
+    if (auf_wayland() || lage_korrekturen_ >= 2) return;
+    const QPoint fehler = fenster_->frameGeometry().topLeft() - aussen_.topLeft();
+    if (fehler.isNull()) return;
     ++lage_korrekturen_;
+    versatz_ -= fehler;
     anwenden();
 }
 
 void AussenRahmen::anwenden() {
-    const QRect innen = aussen_.marginsRemoved(rahmen_);
+    const QRect innen = aussen_.marginsRemoved(rahmen_).translated(versatz_);
     angefordert_ = innen;
     if (feste_groesse_) fenster_->setFixedSize(innen.size());
     if (auf_wayland()) {

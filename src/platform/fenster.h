@@ -39,7 +39,8 @@ class AussenRahmen : public QObject {
   private:
     void pruefen();
     void anwenden();
-    // The frame found outside the wanted place (a title bar above the screen): placed once more.
+    // The frame found elsewhere than wanted (a title bar above the screen, a window manager that puts the
+    // frame where the client was asked to be): asked once more, shifted by the error.
     void lage_pruefen();
 
     QWidget* fenster_;
@@ -53,6 +54,8 @@ class AussenRahmen : public QObject {
     bool pruefung_angefordert_ = false;
     // a window manager that keeps a frame elsewhere is not asked without end
     int lage_korrekturen_ = 0;
+    // what this window manager's placement takes off: added to every client position asked for
+    QPoint versatz_;
 };
 
 // The work area of the primary screen: the screen less the panels.
