@@ -594,6 +594,21 @@ TEST_F(ExportDialoge, ErfragenFolgtDerClientGroesse) {
     EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
 }
 
+// The keyboard is back in the field it was in before the dialog, although the main window was disabled
+// meanwhile (which takes its focus away).
+TEST_F(ExportDialoge, ErfragenGibtDenFokusZurueck) {
+    zustand.hauptfenster->activateWindow();
+    zustand.feld_max_breite->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == zustand.feld_max_breite; }));
+    dann([](QWidget* d) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return feld(d)->hasFocus(); }));
+        klicken(d, "knopf_abbrechen");
+    });
+    EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == zustand.feld_max_breite; }));
+    EXPECT_EQ(QApplication::activeWindow(), zustand.hauptfenster);
+}
+
 // Close requests sent in quick succession: the dialog takes the first, and the rest (like every other record
 // of the dialog and its gadgets) go with its window, so none is left for the main loop.
 TEST_F(ExportDialoge, ErfragenFuenfSchliessenEndenNurDenDialog) {
