@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 ARGS       ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test deps build build-asan unit-test asan-test format-check bench install package screenshots fuzz clean
+.PHONY: run test test-desktops deps build build-asan unit-test asan-test format-check bench install package screenshots fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -32,15 +32,22 @@ format-check: deps
 
 # each suite ends with a line of its own: "Normaler Build: 180 Tests bestanden"
 unit-test: build
-	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Normaler Build" --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Normaler Build" --output-on-failure -j $(JOBS) -LE kde
 
 asan-test: build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(CURDIR)/scripts/ctest-zusammenfassen "Sanitizer-Build" --output-on-failure -j $(JOBS)
+	  $(CURDIR)/scripts/ctest-zusammenfassen "Sanitizer-Build" --output-on-failure -j $(JOBS) -LE kde
 
 test: format-check unit-test asan-test
+
+# every desktop scenario, KDE's window manager included (its packages are large: installed only here);
+# each prints its measured frame, client area and canvas as table rows ("| kwin | Hauptfenster | ...")
+test-desktops: deps $(BUILD)/CMakeCache.txt
+	@scripts/install-deps desktops
+	cmake --build $(BUILD) -j $(JOBS) --target kadrino
+	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Desktops" --verbose -L desktop
 
 bench: build
 	$(BUILD)/bench/kadrino_bench
@@ -56,7 +63,9 @@ install: build
 package: build
 	cmake --build $(BUILD) --target package
 
+# the pictures under KDE's window manager need its packages
 screenshots: build
+	@scripts/install-deps desktops
 	scripts/screenshots $(BUILD)/kadrino docs
 
 clean:

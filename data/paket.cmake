@@ -21,8 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, not linked: the font that fontconfig gives for the canvas's Arial Bold, and
 # Qt's SVG plugins, without which the window and the menu entry have no icon.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libqt6svg6")
-# Qt's own dialogs (file, colour) in German; the program runs without them, in English there
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own dialogs (file, colour) in German; the program runs without them, in English there.
+# Qt's Wayland platform: with it the program runs natively in a Wayland session; without it Qt falls
+# back to X11 (XWayland), so it is recommended (installed by default), not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

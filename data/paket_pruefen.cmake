@@ -46,6 +46,13 @@ endforeach()
 if(abhaengig MATCHES "(gtest|benchmark|-dev)")
   list(APPEND fehler "Depends mit Werkzeugen des Baus: ${abhaengig}")
 endif()
+# Recommends: German Qt dialogs, and Qt's Wayland platform for a Wayland session
+ausfuehren(empfohlen ${DPKG_DEB} -f ${paket} Recommends)
+foreach(empfehlung qt6-translations-l10n qt6-wayland)
+  if(NOT empfohlen MATCHES "(^|, )${empfehlung}(,|$|\n)")
+    list(APPEND fehler "Recommends ohne ${empfehlung}: ${empfohlen}")
+  endif()
+endforeach()
 
 # exactly these files, all owned by root
 ausfuehren(inhalt ${DPKG_DEB} --contents ${paket})

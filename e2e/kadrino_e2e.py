@@ -26,7 +26,7 @@ import exportgrenze_e2e  # noqa: E402
 import fotos  # noqa: E402
 import szenarien_fenster  # noqa: E402
 import xfenster  # noqa: E402
-from sitzung import Fehlschlag, Sitzung, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
+from sitzung import Fehlschlag, Sitzung, Uebersprungen, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
 
 # scenarios under a window manager: openbox runs on the display before the program starts
 MIT_FENSTERMANAGER = "fenstermanager_"
@@ -836,10 +836,6 @@ def szenario_fenstermanager_speichern(sitzung, ordner):
 
 # ---- memory and file-size limits: skipped with a reason where the machine can't set them ----
 
-class Uebersprungen(Exception):
-    """The scenario can't run here; CTest shows it as skipped, with this reason."""
-
-
 UEBERSPRUNGEN = 77  # SKIP_RETURN_CODE in e2e/CMakeLists.txt
 
 
@@ -1049,16 +1045,23 @@ SZENARIEN = {
 }
 
 
+# one scenario per desktop (szenarien_desktops.py), built on the helpers above
+import szenarien_desktops  # noqa: E402
+
+SZENARIEN.update(szenarien_desktops.szenarien(sys.modules[__name__]))
+
+
 def ausfuehren(programm, name):
     beginn = time.monotonic()
-    with Sitzung(programm, fenstermanager=name.startswith(MIT_FENSTERMANAGER)) as sitzung:
+    with Sitzung(programm, fenstermanager=name.startswith(MIT_FENSTERMANAGER),
+                 umgebung=getattr(SZENARIEN[name], "umgebung", None)) as sitzung:
         try:
             SZENARIEN[name](sitzung, sitzung.verzeichnis("fotos"))
         except Uebersprungen:
             raise
         except BaseException:
             bild = os.path.abspath(f"e2e-{name}-fehler.png")
-            subprocess.run(["import", "-window", "root", bild], env=sitzung.env, capture_output=True, timeout=60)
+            sitzung.desktop.bildschirmfoto(bild)
             print(f"Bildschirm beim Fehler: {bild}", file=sys.stderr)
             for lauf, ausgabe in sitzung.ausgaben():
                 if ausgabe.strip():

@@ -26,6 +26,10 @@ class Fehlschlag(AssertionError):
     pass
 
 
+class Uebersprungen(Exception):
+    """The scenario can't run here; CTest shows it as skipped, with this reason."""
+
+
 def warten_bis(bedingung, beschreibung, frist=STANDARD_FRIST, intervall=0.02):
     """Polls bedingung() until it returns something truthy; returns that value.
 
@@ -140,14 +144,20 @@ class Prozesse:
 
 
 class Desktop:
-    """Xvfb + D-Bus session + accessibility bus, with a private HOME; with fenstermanager
-    also openbox, which frames every top-level window as on a user's desktop."""
+    """Xvfb + D-Bus session + accessibility bus, with a private HOME; with umgebung also a
+    window manager on the display or a Wayland compositor beside it (umgebungen.py), which
+    frames or tiles every top-level window as on a user's desktop."""
 
-    def __init__(self, wurzel, prozesse, fenstermanager=False):
+    def __init__(self, wurzel, prozesse, umgebung=None):
         self.wurzel = wurzel
         self.prozesse = prozesse
-        self.fenstermanager = fenstermanager
+        self.umgebung = None
+        if umgebung:
+            import umgebungen
+            self.umgebung = umgebungen.umgebung(umgebung)
         self.env = {}
+        self.programm_env = {}  # what the desktop changes in the program's environment (None: unset)
+        self.aufraeumen = []  # run after every process has ended
 
     def starten(self):
         home = os.path.join(self.wurzel, "home")
@@ -178,8 +188,6 @@ class Desktop:
             nummer = kanal.readline().strip()
         pruefe(nummer.isdigit(), "Xvfb hat keine Bildschirmnummer gemeldet")
         env["DISPLAY"] = ":" + nummer
-        if self.fenstermanager:
-            self._fenstermanager_starten(env)
 
         lesen, schreiben = os.pipe()
         self.prozesse.starten(
@@ -199,19 +207,16 @@ class Desktop:
         warten_bis(lambda: self._dienst_da("org.a11y.Bus"), "Barrierefreiheits-Bus")
         self.prozesse.starten(["/usr/libexec/at-spi2-registryd"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        # last, on the session bus: some window managers (KDE's) talk over it
+        if self.umgebung:
+            self.programm_env = self.umgebung.starten(self, env)
         return env
 
-    def _fenstermanager_starten(self, env):
-        """openbox on the display; ready once it announces itself on the root window (EWMH)."""
-        self.prozesse.starten(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              env=env)
-
-        def angemeldet():
-            ergebnis = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
-                                      text=True, timeout=10)
-            return "window id" in ergebnis.stdout
-
-        warten_bis(angemeldet, "Fenstermanager openbox bereit")
+    def bildschirmfoto(self, pfad):
+        if self.umgebung:
+            self.umgebung.bildschirmfoto(pfad)
+        else:
+            subprocess.run(["import", "-window", "root", pfad], env=self.env, capture_output=True, timeout=60)
 
     def _dienst_da(self, name):
         ergebnis = subprocess.run(
@@ -224,11 +229,12 @@ class Desktop:
 class Sitzung:
     """One desktop for a whole scenario; programs are started and ended in it."""
 
-    def __init__(self, programm, fenstermanager=False):
+    def __init__(self, programm, fenstermanager=False, umgebung=None):
+        """umgebung names the desktop (umgebungen.UMGEBUNGEN); fenstermanager alone means openbox."""
         self.programm = os.path.abspath(programm)
         self.prozesse = Prozesse()
         self.wurzel = tempfile.mkdtemp(prefix="kadrino-e2e-")
-        self.desktop = Desktop(self.wurzel, self.prozesse, fenstermanager)
+        self.desktop = Desktop(self.wurzel, self.prozesse, umgebung or ("openbox" if fenstermanager else None))
         self.env = None
         self.pyatspi = None
         self.laeufe = 0
@@ -247,6 +253,8 @@ class Sitzung:
 
     def __exit__(self, art, wert, spur):
         self.prozesse.alle_beenden()
+        for schritt in self.desktop.aufraeumen:
+            schritt()
         if art is None or os.environ.get("KADRINO_E2E_BEHALTEN") is None:
             shutil.rmtree(self.wurzel, ignore_errors=True)
         else:
@@ -273,6 +281,11 @@ class Sitzung:
         shutil.copy2(self.programm, kopie)
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+        for name, wert in self.desktop.programm_env.items():
+            if wert is None:
+                env.pop(name, None)
+            else:
+                env[name] = wert
         protokoll = open(os.path.join(ordner, "ausgabe.txt"), "wb")
         prozess = self.prozesse.starten([*vorsatz, kopie, *argumente], cwd=self.wurzel, env=env,
                                         stdout=protokoll, stderr=subprocess.STDOUT)
