@@ -3,6 +3,7 @@
 
 #include "app/anordnung.h"
 #include "app/hauptschleife.h"
+#include "export/datei_ersetzen.h"
 #include "export/jpeg_schreiben.h"
 #include "platform/fenster.h"
 #include "platform/leinwand.h"
@@ -129,7 +130,9 @@ class FensterGroesse : public MitProgramm {
             for (int x = 0; x < b * 3; ++x)
                 foto->zeile(y)[x] = static_cast<std::uint8_t>((x / 3 + y) % 256);
         const QString pfad = ordner.filePath(QStringLiteral("foto.jpg"));
-        ASSERT_TRUE(jpeg_datei_schreiben(pfad, foto->sicht()));
+        const std::optional<QByteArray> jpeg = jpeg_kodieren(foto->sicht());
+        ASSERT_TRUE(jpeg);
+        ASSERT_TRUE(datei_ersetzen(pfad, *jpeg));
         Ereignis e;
         e.art = EreignisArt::FensterAnnahme;
         e.quelle = zustand.hauptfenster;
