@@ -14,8 +14,9 @@
 #include <optional>
 #include <vector>
 
-// Bits looked at at once by the Huffman tables.
-constexpr int huff_blick = 11;
+// Bits looked at at once by the Huffman tables: 14 takes the most symbols per lookup while the tables still
+// sit in the second-level cache (measured against 9, 11, 13 and 15 on a 24 MP photo).
+constexpr int huff_blick = 14;
 
 // One Huffman table of a DHT segment, for decoding and for encoding.
 struct HuffTabelle {
