@@ -7,6 +7,7 @@
 #include "platform/fenster.h"
 #include "platform/leinwand.h"
 #include "platform/rahmen.h"
+#include "platform/system.h"
 #include "programm_fixture.h"
 #include "workspace/einlesen_kern.h"
 #include "workspace/einpassen.h"
@@ -240,7 +241,7 @@ TEST_F(FensterGroesseTod, FremdesSchliessenErreichtDasHauptfensterNicht) {
     EXPECT_EXIT(
         {
             ereignis_verarbeiten(e);
-            std::exit(7);
+            prozess_beenden(7);
         },
         ::testing::ExitedWithCode(7), "");
     e.art = EreignisArt::FensterAnnahme;
