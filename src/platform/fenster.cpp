@@ -39,6 +39,9 @@ AussenRahmen::AussenRahmen(QWidget* fenster, bool feste_groesse)
 void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
     aussen_ = in_arbeitsbereich(aussen, arbeitsbereich());
     lage_korrekturen_ = 0;
+    // a window manager frames a window of fixed size otherwise (no resize handle): its size hints go out
+    // before the frame is asked for
+    if (feste_groesse_) fenster_->setFixedSize(aussen_.marginsRemoved(vermutet).size());
     // the native window, so that a frame the platform knows before showing is used at once
     fenster_->winId();
     QWindow* nativ = fenster_->windowHandle();
