@@ -94,8 +94,11 @@ void AussenRahmen::rahmen_melden(const QMargins& echt) {
 
 void AussenRahmen::lage_pruefen() {
     if (auf_wayland() || lage_korrekturen_ >= 2) return;
-    const QPoint fehler = fenster_->frameGeometry().topLeft() - aussen_.topLeft();
-    if (fehler.isNull()) return;
+    // a frame inside the work area stays where the window manager put it: moved now, it would jump
+    const QRect rahmen = fenster_->frameGeometry();
+    const QRect bereich = arbeitsbereich();
+    if (rahmen.top() >= bereich.top() && rahmen.left() >= bereich.left()) return;
+    const QPoint fehler = rahmen.topLeft() - aussen_.topLeft();
     ++lage_korrekturen_;
     versatz_ -= fehler;
     anwenden();
