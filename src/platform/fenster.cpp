@@ -39,6 +39,9 @@ AussenRahmen::AussenRahmen(QWidget* fenster, bool feste_groesse)
 void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
     aussen_ = in_arbeitsbereich(aussen, arbeitsbereich());
     lage_korrekturen_ = 0;
+    // a window manager frames a window of fixed size otherwise (no resize handle): its size hints go out
+    // before the frame is asked for
+    if (feste_groesse_) fenster_->setFixedSize(aussen_.marginsRemoved(vermutet).size());
     // the native window, so that a frame the platform knows before showing is used at once
     fenster_->winId();
     QWindow* nativ = fenster_->windowHandle();
@@ -91,8 +94,11 @@ void AussenRahmen::rahmen_melden(const QMargins& echt) {
 
 void AussenRahmen::lage_pruefen() {
     if (auf_wayland() || lage_korrekturen_ >= 2) return;
-    const QPoint fehler = fenster_->frameGeometry().topLeft() - aussen_.topLeft();
-    if (fehler.isNull()) return;
+    // a frame inside the work area stays where the window manager put it: moved now, it would jump
+    const QRect rahmen = fenster_->frameGeometry();
+    const QRect bereich = arbeitsbereich();
+    if (rahmen.top() >= bereich.top() && rahmen.left() >= bereich.left()) return;
+    const QPoint fehler = rahmen.topLeft() - aussen_.topLeft();
     ++lage_korrekturen_;
     versatz_ -= fehler;
     anwenden();

@@ -39,8 +39,9 @@ class AussenRahmen : public QObject {
   private:
     void pruefen();
     void anwenden();
-    // The frame found elsewhere than wanted (a title bar above the screen, a window manager that puts the
-    // frame where the client was asked to be): asked once more, shifted by the error.
+    // A frame found above or left of the work area (a title bar above the screen): asked once more, shifted
+    // by the error. One inside it is left where the window manager put it (i3 puts a new frame where its
+    // client was asked to be, but later moves the client): corrected, it would jump.
     void lage_pruefen();
 
     QWidget* fenster_;
