@@ -181,6 +181,29 @@ TEST_P(KlaerenGeometrie, MasseUndTitel) {
                                     f.faktor_alt + " neu: " + f.faktor_neu);
 }
 
+// Whatever client area the window system gives the window, with or without the room it asked for, the
+// pictures and the right column lie inside it, above the bottom row.
+TEST_P(KlaerenGeometrie, BilderImClient) {
+    const KlaerenFall& f = GetParam();
+    const Groesse aussen = klaeren_masse(f.alt_b, f.alt_h, f.neu_b, f.neu_h, schirm_b, schirm_h).fenster;
+    for (const Groesse rahmen : {Groesse{0, 0}, Groesse{2, 21}, Groesse{0, 41}, Groesse{10, 55}})
+        for (const Groesse fehlt : {Groesse{0, 0}, Groesse{150, 0}, Groesse{0, 120}, Groesse{300, 200}}) {
+            const Groesse angefordert = innen_groesse(aussen, rahmen);
+            const Groesse client = innen_groesse(angefordert, fehlt);
+            const Groesse s = klaeren_schirm({schirm_b, schirm_h}, aussen, angefordert, client);
+            const KlaerenMasse m = klaeren_masse(f.alt_b, f.alt_h, f.neu_b, f.neu_h, s.breite, s.hoehe);
+            const std::string fall = "Rahmen " + std::to_string(rahmen.breite) + " x " +
+                                     std::to_string(rahmen.hoehe) + ", es fehlen " +
+                                     std::to_string(fehlt.breite) + " x " + std::to_string(fehlt.hoehe);
+            EXPECT_LE(10 + m.vorschau_alt.breite, m.spalte_links + 10) << fall;
+            EXPECT_LE(m.spalte_links + 20 + m.vorschau_neu.breite, client.breite) << fall;
+            EXPECT_LE(80 + std::max(m.vorschau_alt.hoehe, m.vorschau_neu.hoehe), client.hoehe - 45) << fall;
+            if (fehlt == Groesse{}) {
+                EXPECT_EQ(s, (Groesse{schirm_b, schirm_h})) << fall;
+            }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tabelle, KlaerenGeometrie,
     ::testing::Values(

@@ -595,6 +595,51 @@ TEST_F(ExportDialoge, ErfragenFolgtDerClientGroesse) {
     EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
 }
 
+// The collision dialog given less room than asked for lays its columns and previews out as on a screen of its
+// real size, and more room again gives the unreduced pictures back; the bottom row follows the client area.
+TEST_F(KlaerenDialog, FolgtDerClientGroesse) {
+    jpeg_ablegen(QStringLiteral("foto.jpg"), 600, 450);
+    struct Fall {
+        // what the client area lacks of the one asked for
+        QSize fehlt;
+        const char* titel;
+        int spalte_links;
+        QSize vorschau;
+    };
+    // 240 x 70 less than the window of 1240 x 670 asked for: the room is 960 x 420, both pictures scaled by
+    // 960 / 1200
+    const Fall faelle[] = {
+        {{240, 70},
+         "Bildname bereits vorhanden (Max: 960 x 420) alt: 0.800000012 neu: 0.800000012",
+         480,
+         {480, 360}},
+        {{0, 0},
+         "Bildname bereits vorhanden (Max: 1880 x 860) alt: 1.00000000 neu: 1.00000000",
+         600,
+         {600, 450}},
+    };
+    for (const Fall& f : faelle)
+        dann([&](QWidget* w) {
+            auto* d = qobject_cast<DialogFenster*>(w);
+            ASSERT_NE(d, nullptr);
+            const QSize client = d->aussen_rahmen().angefordert() - f.fehlt;
+            d->setFixedSize(client);
+            EXPECT_EQ(d->windowTitle().toStdString(), f.titel);
+            EXPECT_EQ(kind<QWidget>(d, "panel")->geometry(), QRect(QPoint(0, 0), client));
+            EXPECT_EQ(kind<Vorschau>(d, "vorschau_alt")->geometry(), QRect(QPoint(10, 80), f.vorschau));
+            EXPECT_EQ(kind<Vorschau>(d, "vorschau_neu")->geometry(),
+                      QRect(QPoint(f.spalte_links + 20, 80), f.vorschau));
+            EXPECT_EQ(kind<Vorschau>(d, "vorschau_neu")->anzeige().size(), f.vorschau);
+            EXPECT_EQ(knopf(d, "knopf_ersetzen")->geometry(), QRect(f.spalte_links - 130, 8, 120, 30));
+            EXPECT_EQ(kind<QLabel>(d, "label_neu")->geometry(), QRect(f.spalte_links + 20, 5, 180, 30));
+            EXPECT_EQ(feld(d)->geometry(), QRect(10, client.height() - 45, 200, 30));
+            EXPECT_EQ(knopf(d, "knopf_abbrechen")->geometry(),
+                      QRect(client.width() - 135, client.height() - 45, 120, 30));
+        });
+    dann([](QWidget* d) { klicken(d, "knopf_abbrechen"); });
+    EXPECT_EQ(namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450).name, QString());
+}
+
 // The keyboard is back in the field it was in before the dialog, although the main window was disabled
 // meanwhile (which takes its focus away).
 TEST_F(ExportDialoge, ErfragenGibtDenFokusZurueck) {

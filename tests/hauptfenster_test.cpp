@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -108,6 +109,21 @@ TEST_F(Hauptfenster, FensterLeinwandUndKnopfzeile) {
     EXPECT_EQ(zustand.fett_schrift->pointSize(), 12);
     const TFarbe& r = zustand.rahmenfarbe;
     EXPECT_EQ(QColor(r.rot_anteil, r.gruen_anteil, r.blau_anteil), QColor(Qt::white));
+}
+
+// The canvas is drawn before the window is first shown: the first frame is the finished one, and no second
+// frame waits for the main loop (on Wayland it could come with the compositor's first size, and be shown
+// after it at the old size).
+TEST_F(Hauptfenster, LeinwandVorDemErstenZeigenGezeichnet) {
+    EXPECT_FALSE(zustand.leinwand->veraltet());
+    const QImage& flaeche = std::as_const(*zustand.leinwand).flaeche();
+    ASSERT_EQ(flaeche.size(), zustand.leinwand->size());
+    // the start-up text from (50, 50) on
+    int dunkel = 0;
+    for (int y = 50; y < 100; ++y)
+        for (int x = 50; x < 600; ++x)
+            dunkel += qGray(flaeche.pixel(x, y)) < 128;
+    EXPECT_GT(dunkel, 100);
 }
 
 // A window manager's frame known only once the window shows: the outer frame stays the screen, the client

@@ -8,6 +8,7 @@
 #include "platform/gadgets.h"
 #include "platform/leinwand.h"
 #include "workspace/einpassen.h"
+#include "workspace/leinwand_zeichnen.h"
 #include "zustand.h"
 
 #include <QApplication>
@@ -181,5 +182,9 @@ void hauptfenster_aufbauen() {
     zustand.statuszeile = status;
 
     zustand.leinwand_schrift = BildSchrift::laden(bildschrift_datei(), 32);
+    // the canvas drawn before the first show, so that no second frame follows it: on Wayland the
+    // compositor's first size may come while that frame is painted, and Qt 6.4 then shows it, of the old
+    // size, after acknowledging the new one (a jump)
+    leinwand_zeichnen();
     zustand.hauptfenster->zeigen();
 }

@@ -118,6 +118,14 @@ KlaerenMasse klaeren_masse(int alt_b, int alt_h, int neu_b, int neu_h, int schir
     return m;
 }
 
+Groesse klaeren_schirm(Groesse schirm, Groesse aussen, Groesse angefordert, Groesse client) {
+    Groesse s = schirm;
+    if (client.breite < angefordert.breite) s.breite = aussen.breite - (angefordert.breite - client.breite);
+    // the window's height is capped 40 below the screen's
+    if (client.hoehe < angefordert.hoehe) s.hoehe = aussen.hoehe - (angefordert.hoehe - client.hoehe) + 40;
+    return s;
+}
+
 QString klaeren_titel(const KlaerenMasse& masse) {
     return QStringLiteral("Bildname bereits vorhanden (Max: ") +
            groesse_text(masse.grenze_breite, masse.grenze_hoehe) + QStringLiteral(") alt: ") +

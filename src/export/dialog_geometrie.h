@@ -103,6 +103,12 @@ struct KlaerenMasse {
 // decoded) and a new one of neu_b x neu_h on a screen of schirm_b x schirm_h.
 KlaerenMasse klaeren_masse(int alt_b, int alt_h, int neu_b, int neu_h, int schirm_b, int schirm_h);
 
+// The screen to lay the dialog out for, whose window of outer size aussen asked for a client area of
+// angefordert and got client: schirm in each direction in which it got what it asked for; in one in which
+// it got less (a tiling layout, a panel), a screen on which the rules above would have made the window just
+// as large as it really is.
+Groesse klaeren_schirm(Groesse schirm, Groesse aussen, Groesse angefordert, Groesse client);
+
 // The window title with the room and both scales.
 QString klaeren_titel(const KlaerenMasse& masse);
 

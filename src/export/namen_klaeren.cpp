@@ -91,6 +91,28 @@ void fuss_anlegen(KlaerenDialog& d, QWidget* panel, const QString& zielname) {
     an_der_unteren_rechten_ecke_halten(d.knopf_abbrechen);
 }
 
+// The columns, the previews and the title for the client area the dialog has now: the window manager may give
+// it less room than it asked for.
+void spalten_anordnen(DialogFenster* fenster, QWidget* panel, Groesse alt, Groesse neu) {
+    const auto groesse = [](QSize s) { return Groesse{s.width(), s.height()}; };
+    const Groesse schirm = klaeren_schirm(
+        {bildschirm_breite(), bildschirm_hoehe()}, groesse(fenster->aussen_rahmen().aussen().size()),
+        groesse(fenster->aussen_rahmen().angefordert()), groesse(panel->size()));
+    const KlaerenMasse m =
+        klaeren_masse(alt.breite, alt.hoehe, neu.breite, neu.hoehe, schirm.breite, schirm.hoehe);
+    const auto setzen = [panel](const char* name, int links, int oben) {
+        if (auto* gadget = panel->findChild<QWidget*>(QLatin1String(name))) gadget->move(links, oben);
+    };
+    setzen("knopf_ersetzen", m.spalte_links - 130, 8);
+    setzen("label_neu", m.spalte_links + 20, 5);
+    setzen("label_neu_groesse", m.spalte_links + 210, 10);
+    if (auto* vorschau = panel->findChild<Vorschau*>(QStringLiteral("vorschau_alt")))
+        vorschau->setGeometry(10, 80, m.vorschau_alt.breite, m.vorschau_alt.hoehe);
+    if (auto* vorschau = panel->findChild<Vorschau*>(QStringLiteral("vorschau_neu")))
+        vorschau->setGeometry(m.spalte_links + 20, 80, m.vorschau_neu.breite, m.vorschau_neu.hoehe);
+    fenster->setWindowTitle(klaeren_titel(m));
+}
+
 KlaerenDialog dialog_bauen(const QString& zielname, const Pixmap& alt_bild, const Pixmap& bild,
                            int neue_breite, int neue_hoehe) {
     const KlaerenMasse m = klaeren_masse(alt_bild.breite, alt_bild.hoehe, neue_breite, neue_hoehe,
@@ -102,6 +124,9 @@ KlaerenDialog dialog_bauen(const QString& zielname, const Pixmap& alt_bild, cons
     spalte_neu_anlegen(panel, m, bild, neue_breite, neue_hoehe);
     fuss_anlegen(d, panel, zielname);
     if (m.nach_oben) nach_oben_schieben(d.fenster);
+    d.fenster->bei_neuer_groesse(
+        [fenster = d.fenster, panel, alt = Groesse{alt_bild.breite, alt_bild.hoehe},
+         neu = Groesse{neue_breite, neue_hoehe}] { spalten_anordnen(fenster, panel, alt, neu); });
     return d;
 }
 

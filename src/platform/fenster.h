@@ -28,6 +28,8 @@ class AussenRahmen : public QObject {
     // one is not known.
     void setzen(const QRect& aussen, const QMargins& vermutet);
     const QRect& aussen() const { return aussen_; }
+    // The client size last asked for: the outer size less the frame reckoned with.
+    QSize angefordert() const { return angefordert_.size(); }
     // The native window reports its frame: believable margins other than those used so far correct the
     // client rectangle, and a frame seen outside the work area is put back. Called on the window's own move,
     // resize and expose events.

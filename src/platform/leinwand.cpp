@@ -30,6 +30,18 @@ Leinwand::Leinwand(QWidget* eltern) : QWidget(eltern) {
     flaeche_.fill(Qt::white);
 }
 
+QImage& Leinwand::flaeche() {
+    flaeche_anpassen();
+    return flaeche_;
+}
+
+bool Leinwand::flaeche_anpassen() {
+    if (flaeche_.size() == size() || width() <= 0 || height() <= 0) return false;
+    flaeche_ = QImage(size(), QImage::Format_RGB32);
+    flaeche_.fill(Qt::white);
+    return true;
+}
+
 void Leinwand::neu_zeichnen_anfordern() {
     veraltet_ = true;
     update();
@@ -52,10 +64,7 @@ void Leinwand::paintEvent(QPaintEvent*) {
 }
 
 void Leinwand::resizeEvent(QResizeEvent*) {
-    if (flaeche_.size() == size() || width() <= 0 || height() <= 0) return;
-    flaeche_ = QImage(size(), QImage::Format_RGB32);
-    flaeche_.fill(Qt::white);
-    veraltet_ = true;
+    if (flaeche_anpassen()) veraltet_ = true;
 }
 
 void Leinwand::maus_melden(QMouseEvent* ereignis, EreignisArt art) {

@@ -11,8 +11,9 @@ class Leinwand : public QWidget {
     Q_OBJECT
   public:
     explicit Leinwand(QWidget* eltern);
-    // The drawing surface (RGB32), always of the canvas's current size.
-    QImage& flaeche() { return flaeche_; }
+    // The drawing surface (RGB32), always of the canvas's current size, also while the widget is hidden and
+    // its resize event still to come.
+    QImage& flaeche();
     const QImage& flaeche() const { return flaeche_; }
     // Asks for a repaint; the gadget-paint record follows when Qt paints the widget.
     void neu_zeichnen_anfordern();
@@ -30,6 +31,8 @@ class Leinwand : public QWidget {
 
   private:
     void maus_melden(QMouseEvent* ereignis, EreignisArt art);
+    // A white surface of the widget's size when it has another; whether it was made anew.
+    bool flaeche_anpassen();
 
     QImage flaeche_;
     bool veraltet_ = true;
