@@ -9,13 +9,19 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 namespace {
+
+// How long a closing window waits for the compositor to take its last frame: a frame is due within a
+// refresh; a compositor that draws nothing (hidden output) needn't hold the program up.
+constexpr int bild_frist_ms = 200;
 
 bool hat_dateien(const QMimeData* daten) {
     if (!daten || !daten->hasUrls()) return false;
@@ -195,6 +201,37 @@ void DialogFenster::resizeEvent(QResizeEvent* ereignis) {
     QDialog::resizeEvent(ereignis);
     for (const auto& anordnen : anordnen_)
         anordnen();
+}
+
+namespace {
+
+// Ends the wait once Qt delivers the update asked for: it does so only after the pending frame's callback.
+class AktualisierungFilter : public QObject {
+  public:
+    explicit AktualisierungFilter(QEventLoop& schleife) : schleife_(schleife) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::UpdateRequest) schleife_.quit();
+        return false;
+    }
+
+  private:
+    QEventLoop& schleife_;
+};
+
+} // namespace
+
+void DialogFenster::letztes_bild_abwarten() {
+    QWindow* nativ = windowHandle();
+    if (!auf_wayland() || !nativ || !isVisible()) return;
+    QEventLoop schleife;
+    AktualisierungFilter filter(schleife);
+    nativ->installEventFilter(&filter);
+    nativ->requestUpdate();
+    QTimer::singleShot(bild_frist_ms, &schleife, &QEventLoop::quit);
+    schleife.exec(QEventLoop::ExcludeUserInputEvents);
+    nativ->removeEventFilter(&filter);
 }
 
 void DialogFenster::abbrechen_knopf_setzen(QAbstractButton* knopf) {

@@ -107,6 +107,10 @@ class DialogFenster : public QDialog {
     AussenRahmen& aussen_rahmen() { return *rahmen_; }
     // Called, in the order given, whenever the client area changed its size.
     void bei_neuer_groesse(std::function<void()> anordnen);
+    // Before the window goes: on Wayland, waits a short while until the compositor has taken its last frame.
+    // Qt 6.4 answers a frame's callback on a thread of its own, and a window destroyed meanwhile ends the
+    // program (wl_proxy_unref: assertion on the refcount).
+    void letztes_bild_abwarten();
 
   protected:
     void closeEvent(QCloseEvent* ereignis) override;
