@@ -98,7 +98,7 @@ TEST_P(Baender, GleichEinemDekoder) {
         TestZiel ziel;
         std::vector<int> grenzen;
         ASSERT_TRUE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(j.constData()),
-                                       static_cast<std::size_t>(j.size()), n, ziel, grenzen));
+                                       static_cast<std::size_t>(j.size()), BandEinteilung{n}, ziel, grenzen));
         EXPECT_GE(grenzen.size(), 3u) << "at least two bands";
         EXPECT_FALSE(ziel.rueckwaerts);
         ASSERT_EQ(ziel.pixel, referenz);
@@ -155,7 +155,7 @@ TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
         TestZiel ziel;
         std::vector<int> grenzen;
         EXPECT_FALSE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(f.j.constData()),
-                                        static_cast<std::size_t>(f.j.size()), 3, ziel, grenzen));
+                                        static_cast<std::size_t>(f.j.size()), BandEinteilung{3}, ziel, grenzen));
         ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", f.j));
         const EinleseErgebnis allein =
             foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, true});

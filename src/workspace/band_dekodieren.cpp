@@ -16,9 +16,6 @@
 
 namespace {
 
-// Bytes a band's stream is made in at a time, while its decompressor reads.
-constexpr std::size_t stueck = 1 << 16;
-
 // What the walk to a band start costs per MCU row, relative to decoding the row: a band that starts later
 // gets fewer rows. The walk's share is measured (CPU time) on a 24-megapixel 4:2:0 photo at quality 90; the
 // search for restart markers only looks for 0xFF bytes and costs next to nothing.
@@ -32,6 +29,8 @@ struct BandQuelle {
     enum class Stufe { Kopf, Bits, Umnummern, Rest, Ende };
     const std::uint8_t* daten = nullptr;
     std::size_t groesse = 0;
+    // bytes of the file made into the stream at a time, while the decompressor reads
+    std::size_t stueck = std::size_t{1} << 16;
     std::vector<std::uint8_t> kopf;
     Stufe stufe = Stufe::Kopf;
     Stufe nach_kopf = Stufe::Rest;
@@ -61,7 +60,7 @@ boolean fuellen(j_decompress_ptr info) {
             q.stufe = q.nach_kopf;
             return geben(q, q.kopf.data(), q.kopf.size());
         case BandQuelle::Stufe::Bits: {
-            const BitStelle bis{q.weiter.byte + stueck, 0};
+            const BitStelle bis{q.weiter.byte + q.stueck, 0};
             const BitStelle e = q.schreiber.kopieren(q.daten, q.groesse, q.weiter, bis);
             q.weiter = e;
             if (!(e == bis)) {
@@ -76,7 +75,7 @@ boolean fuellen(j_decompress_ptr info) {
             return geben(q, q.puffer.data(), q.puffer.size());
         }
         case BandQuelle::Stufe::Umnummern: {
-            const std::size_t n = std::min(stueck, q.groesse - q.pos);
+            const std::size_t n = std::min(q.stueck, q.groesse - q.pos);
             q.puffer.resize(n);
             for (std::size_t i = 0; i < n; ++i) {
                 std::uint8_t b = q.daten[q.pos + i];
@@ -250,6 +249,7 @@ struct Auftrag {
     std::vector<Band> baender;
     Ausgabe aus;
     BandZiel* ziel;
+    std::size_t stueck;
     Staffel staffel;
     std::vector<char> gelungen;
 };
@@ -297,8 +297,9 @@ bool quelle_bauen(const Auftrag& au, const Band& b, const MkuZustand& z, BandQue
     q.groesse = au.groesse;
     q.kopf = band_kopf(a, au.daten, b.hoehe);
     // room for a piece with every byte stuffed, so nothing is allocated while libjpeg reads
-    q.puffer.reserve(2 * stueck + 64);
-    q.schreiber.bytes().reserve(2 * stueck + 64);
+    q.stueck = au.stueck;
+    q.puffer.reserve(2 * q.stueck + 64);
+    q.schreiber.bytes().reserve(2 * q.stueck + 64);
     const std::int64_t mcu = static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile;
     if (a.restart > 0) {
         q.pos = z.stelle.byte;
@@ -378,19 +379,19 @@ bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehle
 
 namespace {
 
-bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, int baender, BandZiel& ziel,
+bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                        std::vector<int>& grenzen) {
-    if (baender < 2) return false;
+    if (e.baender < 2 || e.stueck < 1) return false;
     const std::optional<JpegAufbau> aufbau = aufbau_lesen(daten, groesse);
     if (!aufbau || !endet_sauber(*aufbau, daten, groesse)) return false;
     const JpegAufbau& a = *aufbau;
     // with restart markers, bands start (less their context row) where a marker starts an MCU row
     const int raster = a.restart > 0 ? a.restart / std::gcd(a.restart, a.mcus_pro_zeile) : 1;
     const std::vector<int> starts =
-        zeilen_planen(a.mcu_zeilen, baender, a.restart > 0 ? such_anteil : lauf_anteil, raster);
+        zeilen_planen(a.mcu_zeilen, e.baender, a.restart > 0 ? such_anteil : lauf_anteil, raster);
     if (starts.empty()) return false;
 
-    Auftrag au{daten, groesse, &a, baender_legen(a, starts), {}, &ziel, {}, {}};
+    Auftrag au{daten, groesse, &a, baender_legen(a, starts), {}, &ziel, e.stueck, {}, {}};
     au.staffel.zustand.resize(starts.size());
     au.staffel.bereit.assign(starts.size(), 0);
     au.gelungen.assign(starts.size(), 0);
@@ -418,10 +419,10 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, int baend
 
 } // namespace
 
-bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, int baender, BandZiel& ziel,
+bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                         std::vector<int>& grenzen) {
     try {
-        return baender_versuchen(daten, groesse, baender, ziel, grenzen);
+        return baender_versuchen(daten, groesse, e, ziel, grenzen);
     } catch (const std::bad_alloc&) {
         // the plan's few vectors: without memory for them, one decoder
         return false;

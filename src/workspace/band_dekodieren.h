@@ -21,10 +21,17 @@ class BandZiel : public JpegZiel {
     virtual void bandzeilen(int anfang, int bis, int& gemacht) = 0;
 };
 
-// Decodes the JPEG daten in up to baender bands, on baender - 1 helper threads and the calling one, all
+// How the band decode cuts its work: the most bands, and the bytes of the file a band's stream is made from
+// at a time (small pieces let tests put a piece boundary at every kind of byte).
+struct BandEinteilung {
+    int baender = 2;
+    std::size_t stueck = std::size_t{1} << 16;
+};
+
+// Decodes the JPEG daten in up to e.baender bands, on e.baender - 1 helper threads and the calling one, all
 // joined before it returns. False when the file is not for bands (not baseline Huffman with one scan, too
 // small, a marker other than the end after the scan, a restart layout without usable row starts) or when a
 // band met a fault or a warning: then ziel's pixels are undefined and one decoder must do it all. On
 // success grenzen holds each band's first row and then the height.
-bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, int baender, BandZiel& ziel,
+bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                         std::vector<int>& grenzen);

@@ -211,7 +211,7 @@ bool datei_laden(const QString& pfad, std::vector<std::uint8_t>& inhalt) {
 LeseErgebnis in_baendern(const std::vector<std::uint8_t>& inhalt, int baender, EinleseZiel& ziel) {
     ziel.baender_an();
     std::vector<int> grenzen;
-    if (baender_dekodieren(inhalt.data(), inhalt.size(), baender, ziel, grenzen)) {
+    if (baender_dekodieren(inhalt.data(), inhalt.size(), BandEinteilung{baender}, ziel, grenzen)) {
         ziel.baender_fertig(grenzen, ziel.masse.hoehe);
         return LeseErgebnis::Gelesen;
     }
