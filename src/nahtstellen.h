@@ -19,6 +19,8 @@ using NamenKlaeren = TAntwort (*)(const QString& zielname, const Pixmap& bild, i
 using WarteBeobachter = void (*)();
 // The bytes a photo and its display copy, or a save's picture and stream, may take.
 using Speichergrenze = std::uint64_t (*)();
+// Whether the helper thread for job nummer of a parallel run will not start, as when the system has none.
+using FadenVerweigert = bool (*)(int nummer);
 
 struct Nahtstellen {
     // message box, file-open and colour dialog (the caller keeps ownership); null: the Qt ones
@@ -30,6 +32,8 @@ struct Nahtstellen {
     Speichergrenze speichergrenze = nullptr;
     // tests act on open dialogs from here; null: nothing happens while waiting
     WarteBeobachter warte_beobachter = nullptr;
+    // null: every helper thread is tried
+    FadenVerweigert faden_verweigert = nullptr;
 };
 
 // The one set in use; tests assign members and reset it with `nahtstellen = {}`.

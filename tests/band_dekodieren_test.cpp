@@ -155,7 +155,8 @@ TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
         TestZiel ziel;
         std::vector<int> grenzen;
         EXPECT_FALSE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(f.j.constData()),
-                                        static_cast<std::size_t>(f.j.size()), BandEinteilung{3}, ziel, grenzen));
+                                        static_cast<std::size_t>(f.j.size()), BandEinteilung{3}, ziel,
+                                        grenzen));
         ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", f.j));
         const EinleseErgebnis allein =
             foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, true});

@@ -1,15 +1,15 @@
 #include "export/jpeg_baender.h"
 
-#include "export/jpeg_naht.h"
 #include "export/jpeg_schreiben.h"
-#include "workspace/jpeg_entropie.h"
+#include "jpeg/bitschreiber.h"
+#include "jpeg/lauf.h"
+#include "jpeg/marker.h"
+#include "platform/faeden.h"
 
 #include <algorithm>
 #include <cstring>
 #include <jpeglib.h>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,7 +33,6 @@ struct Band {
     // the bits of the row before the own rows that one encoder writes alike: after the first MCU's DC codes
     BitStelle vorzeile_gleich;
     bool gut = false;
-    bool gestartet = false;
 };
 
 const std::uint8_t* bytes_von(const Band& b) {
@@ -46,13 +45,8 @@ std::size_t groesse_von(const Band& b) {
 
 // Whether the bits after ende up to the end marker are the encoder's padding: one bits, and no more.
 bool nur_fuellbits(const std::uint8_t* d, std::size_t n, BitStelle ende) {
-    std::size_t p = ende.byte;
-    if (ende.bit) {
-        const unsigned maske = (1u << (8 - ende.bit)) - 1;
-        if (p >= n || (d[p] & maske) != maske) return false;
-        p += d[p] == 0xFF ? 2 : 1;
-    }
-    return p + 2 == n && d[p] == 0xFF && d[p + 1] == 0xD9;
+    const std::optional<std::size_t> p = nach_fuellbits(d, n, ende);
+    return p && *p + 2 == n && d[*p] == 0xFF && d[*p + 1] == 0xD9;
 }
 
 // Walks the row before the own rows to where they start; with ganz, on to the end of the data.
@@ -90,25 +84,15 @@ void band_bearbeiten(const PixmapSicht& bild, Band& b, bool ganz) {
     }
 }
 
-// Runs the first and the last band here and the others on threads of their own (or here, when no thread
-// starts); all end here. The last band is the picture's last MCU row alone, walked to its end.
+// Runs every band through the thread runner; the last band, the picture's last MCU row alone, is walked to
+// its end after the first one, on the same thread.
 void baender_bearbeiten(const PixmapSicht& bild, std::vector<Band>& baender) {
     const std::size_t letztes = baender.size() - 1;
-    std::vector<std::thread> helfer;
-    helfer.reserve(baender.size());
-    for (std::size_t i = 1; i < letztes; ++i) {
-        try {
-            helfer.emplace_back(band_bearbeiten, std::cref(bild), std::ref(baender[i]), false);
-            baender[i].gestartet = true;
-        } catch (const std::system_error&) {
-        }
-    }
-    band_bearbeiten(bild, baender[0], false);
-    band_bearbeiten(bild, baender[letztes], true);
-    for (std::size_t i = 1; i < letztes; ++i)
-        if (!baender[i].gestartet) band_bearbeiten(bild, baender[i], false);
-    for (std::thread& t : helfer)
-        t.join();
+    gemeinsam_ausfuehren(static_cast<int>(letztes), [&](int i, const std::atomic<bool>&) {
+        band_bearbeiten(bild, baender[static_cast<std::size_t>(i)], false);
+        if (i == 0) band_bearbeiten(bild, baender[letztes], true);
+        return true;
+    });
 }
 
 // Whether band b's headers are band 0's but for the height, so its codes mean the same.
@@ -119,17 +103,6 @@ bool gleiche_koepfe(const Band& b, const Band& erstes) {
     const std::uint8_t* q = bytes_von(erstes);
     return b.aufbau->scan_anfang == n && b.aufbau->hoehe_stelle == h && std::memcmp(p, q, h) == 0 &&
            std::memcmp(p + h + 2, q + h + 2, n - h - 2) == 0;
-}
-
-// The entropy-coded bytes of d from byte von up to byte bis, stuffing removed.
-std::vector<std::uint8_t> entstopft(const std::uint8_t* d, std::size_t von, std::size_t bis) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(bis - von);
-    for (std::size_t p = von; p < bis; ++p) {
-        bytes.push_back(d[p]);
-        if (d[p] == 0xFF) ++p;
-    }
-    return bytes;
 }
 
 // The 32 bits of b from bit pos on, zeros past the end.
@@ -157,7 +130,7 @@ std::optional<BitStelle> ende_finden(const Band& b, const Band& naechstes) {
     const std::uint8_t* d = bytes_von(naechstes);
     const BitStelle von = naechstes.vorzeile_gleich;
     const BitStelle bis = naechstes.anfang;
-    const std::vector<std::uint8_t> vorbild = entstopft(d, von.byte, bis.byte + (bis.bit ? 1 : 0));
+    const std::vector<std::uint8_t> vorbild = entstopfen(d, von.byte, bis.byte + (bis.bit ? 1 : 0));
     const std::uint64_t laenge = bitabstand(d, von, bis);
     // a row of a narrow picture holds too few bits to tell one padding from another: walked instead
     if (laenge < 32) return std::nullopt;
@@ -170,7 +143,7 @@ std::optional<BitStelle> ende_finden(const Band& b, const Band& naechstes) {
     if (ende > noetig && ende - noetig > anfang) anfang = ende - noetig;
     // a byte after 0xFF is its stuffing: start one later
     if (q[anfang - 1] == 0xFF) ++anfang;
-    const std::vector<std::uint8_t> schwanz = entstopft(q, anfang, ende);
+    const std::vector<std::uint8_t> schwanz = entstopfen(q, anfang, ende);
     const std::uint64_t gesamt = 8 * static_cast<std::uint64_t>(schwanz.size());
     int gefunden = -1;
     for (int fuell = 0; fuell < 8 && static_cast<std::uint64_t>(fuell) + laenge <= gesamt; ++fuell) {
@@ -219,12 +192,14 @@ std::optional<QByteArray> verbinden(const PixmapSicht& bild, std::vector<Band>& 
     anfang[hoehe_stelle] = static_cast<std::uint8_t>(bild.hoehe >> 8);
     anfang[hoehe_stelle + 1] = static_cast<std::uint8_t>(bild.hoehe);
     const BitStelle weiter = *baender[0].ende;
-    NahtSchreiber schreiber(anfang + weiter.byte, anfang + strom.size() - 2);
+    BitSchreiber schreiber(anfang + weiter.byte, anfang + strom.size() - 2);
     if (weiter.bit)
         schreiber.schreiben(static_cast<std::uint32_t>(anfang[weiter.byte] >> (8 - weiter.bit)), weiter.bit);
     for (std::size_t i = 1; i < baender.size(); ++i) {
         Band& b = baender[i];
-        if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende)) return std::nullopt;
+        // a join must reach the end it was given: anything short of it is a fault, never a marker
+        if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende).vollstaendig)
+            return std::nullopt;
         b.strom.reset();
     }
     schreiber.auffuellen();

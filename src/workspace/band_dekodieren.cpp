@@ -1,9 +1,13 @@
 #include "workspace/band_dekodieren.h"
 
-#include "workspace/jpeg_entropie.h"
+#include "jpeg/bandstrom.h"
+#include "jpeg/lauf.h"
+#include "jpeg/marker.h"
+#include "platform/faeden.h"
 #include "workspace/jpeg_fehler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <csetjmp>
@@ -11,8 +15,7 @@
 #include <mutex>
 #include <new>
 #include <numeric>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -22,81 +25,25 @@ namespace {
 constexpr double lauf_anteil = 0.45;
 constexpr double such_anteil = 0.02;
 
-// The stream one band's decompressor reads: the headers, then the entropy data from the band's start.
+std::int64_t jetzt_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// libjpeg's source: a band's stream, handed over piece by piece.
 struct BandQuelle {
     // first, so that libjpeg's pointer to it is a pointer to the whole
     jpeg_source_mgr pub;
-    enum class Stufe { Kopf, Bits, Umnummern, Rest, Ende };
-    const std::uint8_t* daten = nullptr;
-    std::size_t groesse = 0;
-    // bytes of the file made into the stream at a time, while the decompressor reads
-    std::size_t stueck = std::size_t{1} << 16;
-    std::vector<std::uint8_t> kopf;
-    Stufe stufe = Stufe::Kopf;
-    Stufe nach_kopf = Stufe::Rest;
-    // Bits: the first MCU re-emitted in schreiber, the copy goes on at weiter
-    BitSchreiber schreiber;
-    BitStelle weiter;
-    // Umnummern and Rest: the next byte; restart markers renumbered down by verschiebung
-    std::size_t pos = 0;
-    int verschiebung = 0;
-    bool nach_ff = false;
-    std::vector<std::uint8_t> puffer;
+    BandStrom* strom;
 };
 
-boolean geben(BandQuelle& q, const std::uint8_t* p, std::size_t n) {
-    q.pub.next_input_byte = p;
-    q.pub.bytes_in_buffer = n;
-    return TRUE;
-}
-
-// The next piece of the band's stream; at the end an end marker, as often as libjpeg asks.
 boolean fuellen(j_decompress_ptr info) {
     auto& q = *reinterpret_cast<BandQuelle*>(info->src);
-    static const std::uint8_t ende[2] = {0xFF, 0xD9};
-    for (;;) {
-        switch (q.stufe) {
-        case BandQuelle::Stufe::Kopf:
-            q.stufe = q.nach_kopf;
-            return geben(q, q.kopf.data(), q.kopf.size());
-        case BandQuelle::Stufe::Bits: {
-            const BitStelle bis{q.weiter.byte + q.stueck, 0};
-            const BitStelle e = q.schreiber.kopieren(q.daten, q.groesse, q.weiter, bis);
-            q.weiter = e;
-            if (!(e == bis)) {
-                // a marker or the file's end: padded as an encoder pads, then the file's bytes from there
-                q.schreiber.auffuellen();
-                q.pos = std::min(e.byte, q.groesse);
-                q.stufe = BandQuelle::Stufe::Rest;
-            }
-            q.puffer.swap(q.schreiber.bytes());
-            q.schreiber.bytes().clear();
-            if (q.puffer.empty()) continue;
-            return geben(q, q.puffer.data(), q.puffer.size());
-        }
-        case BandQuelle::Stufe::Umnummern: {
-            const std::size_t n = std::min(q.stueck, q.groesse - q.pos);
-            q.puffer.resize(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                std::uint8_t b = q.daten[q.pos + i];
-                if (q.nach_ff && b >= 0xD0 && b <= 0xD7)
-                    b = static_cast<std::uint8_t>(0xD0 | ((b - 0xD0 - q.verschiebung) & 7));
-                q.nach_ff = q.daten[q.pos + i] == 0xFF;
-                q.puffer[i] = b;
-            }
-            q.pos += n;
-            if (q.pos >= q.groesse) q.stufe = BandQuelle::Stufe::Ende;
-            if (n == 0) continue;
-            return geben(q, q.puffer.data(), n);
-        }
-        case BandQuelle::Stufe::Rest:
-            q.stufe = BandQuelle::Stufe::Ende;
-            if (q.pos < q.groesse) return geben(q, q.daten + q.pos, q.groesse - q.pos);
-            continue;
-        case BandQuelle::Stufe::Ende:
-            return geben(q, ende, 2);
-        }
-    }
+    const BandStrom::Teil t = q.strom->naechstes();
+    q.pub.next_input_byte = t.bytes;
+    q.pub.bytes_in_buffer = t.anzahl;
+    return TRUE;
 }
 
 void anfangen(j_decompress_ptr) {}
@@ -115,7 +62,7 @@ void ueberspringen(j_decompress_ptr info, long anzahl) {
 
 void beenden(j_decompress_ptr) {}
 
-void quelle_einrichten(BandQuelle& q) {
+void quelle_einrichten(BandQuelle& q, BandStrom& strom) {
     q.pub.init_source = anfangen;
     q.pub.fill_input_buffer = fuellen;
     q.pub.skip_input_data = ueberspringen;
@@ -123,6 +70,7 @@ void quelle_einrichten(BandQuelle& q) {
     q.pub.term_source = beenden;
     q.pub.next_input_byte = nullptr;
     q.pub.bytes_in_buffer = 0;
+    q.strom = &strom;
 }
 
 // One band: its rows in the pixmap and the MCU rows its stream covers.
@@ -162,9 +110,11 @@ std::uint8_t* kopf_und_anlegen(jpeg_decompress_struct& info, Fehlerfalle& fehler
 }
 
 // Decodes a band through info (its source set; its header read already when kopf_gelesen): the context rows
-// into kratz, the band's rows into the pixmap. False on a fatal error or any warning after the header.
+// into kratz, the band's rows into the pixmap. False on a fatal error, any warning after the header, or when
+// another band failed (looked at after each batch of rows).
 bool band_zeilen(jpeg_decompress_struct& info, Fehlerfalle& fehler, const JpegAufbau& a, const Band& b,
-                 const Ausgabe& aus, std::uint8_t* kratz, BandZiel& ziel, bool kopf_gelesen) {
+                 const Ausgabe& aus, std::uint8_t* kratz, BandZiel& ziel, bool kopf_gelesen,
+                 const std::atomic<bool>& abbruch) {
     if (setjmp(fehler.sprung)) return false;
     if (!kopf_gelesen) {
         jpeg_read_header(&info, TRUE);
@@ -179,6 +129,7 @@ bool band_zeilen(jpeg_decompress_struct& info, Fehlerfalle& fehler, const JpegAu
     JSAMPROW zeilen[stapel];
     int gemacht = -1;
     while (info.output_scanline < ziel_zeilen) {
+        if (abbruch.load(std::memory_order_relaxed)) return false;
         const JDIMENSION rest = ziel_zeilen - info.output_scanline;
         const JDIMENSION anzahl = rest < stapel ? rest : stapel;
         for (JDIMENSION i = 0; i < anzahl; ++i) {
@@ -216,22 +167,6 @@ std::vector<int> zeilen_planen(int mcu_zeilen, int baender, double anteil, int r
     return starts;
 }
 
-// Whether the first marker after the scan's data, restart markers aside, is the end: then the one decoder
-// finds nothing after the rows, and neither need the bands.
-bool endet_sauber(const JpegAufbau& a, const std::uint8_t* daten, std::size_t groesse) {
-    std::size_t p = a.scan_anfang;
-    while (p + 1 < groesse) {
-        const void* f = std::memchr(daten + p, 0xFF, groesse - p - 1);
-        if (!f) return false;
-        p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(f) - daten);
-        const std::uint8_t m = daten[p + 1];
-        if (m == 0xD9) return true;
-        if (m != 0x00 && (m < 0xD0 || m > 0xD7)) return false;
-        p += 2;
-    }
-    return false;
-}
-
 // Band starts handed from thread to thread: band k's thread walks on from band k - 1's start.
 struct Staffel {
     std::mutex sperre;
@@ -251,8 +186,21 @@ struct Auftrag {
     BandZiel* ziel;
     std::size_t stueck;
     Staffel staffel;
-    std::vector<char> gelungen;
+    // each band's context rows, kept for the check after all bands are in
+    std::vector<std::vector<std::uint8_t>> kratz;
+    // each band's pieces and the time their checks took
+    std::vector<std::int64_t> stuecke;
+    std::vector<std::int64_t> stueck_ns;
+    std::vector<char> stuecke_gut;
 };
+
+void staffel_abbrechen(Staffel& st) {
+    {
+        const std::lock_guard<std::mutex> sperre(st.sperre);
+        st.abbruch = true;
+    }
+    st.signal.notify_all();
+}
 
 // The state at band k's first stream MCU, walked on from band k - 1's; none on a fault or an abort.
 std::optional<MkuZustand> start_finden(Auftrag& au, std::size_t k) {
@@ -276,62 +224,40 @@ std::optional<MkuZustand> start_finden(Auftrag& au, std::size_t k) {
         EntropieLauf lauf(a, au.daten, au.groesse, von, von_mcu);
         if (lauf.mcus(bis_mcu - von_mcu)) z = lauf.zustand();
     }
+    if (!z) return std::nullopt;
     {
         const std::lock_guard<std::mutex> sperre(st.sperre);
-        if (z) {
-            st.zustand[k] = *z;
-            st.bereit[k] = 1;
-        } else {
-            st.abbruch = true;
-        }
+        st.zustand[k] = *z;
+        st.bereit[k] = 1;
     }
     st.signal.notify_all();
     return z;
 }
 
-// Sets the band's stream up from its start state: restart markers renumbered, or the first DC codes
-// re-emitted.
-bool quelle_bauen(const Auftrag& au, const Band& b, const MkuZustand& z, BandQuelle& q) {
-    const JpegAufbau& a = *au.aufbau;
-    q.daten = au.daten;
-    q.groesse = au.groesse;
-    q.kopf = band_kopf(a, au.daten, b.hoehe);
-    // room for a piece with every byte stuffed, so nothing is allocated while libjpeg reads
-    q.stueck = au.stueck;
-    q.puffer.reserve(2 * q.stueck + 64);
-    q.schreiber.bytes().reserve(2 * q.stueck + 64);
-    const std::int64_t mcu = static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile;
-    if (a.restart > 0) {
-        q.pos = z.stelle.byte;
-        q.verschiebung = static_cast<int>((mcu / a.restart) & 7);
-        q.nach_kopf = q.verschiebung == 0 ? BandQuelle::Stufe::Rest : BandQuelle::Stufe::Umnummern;
-        return true;
-    }
-    q.nach_kopf = BandQuelle::Stufe::Bits;
-    return band_anfang(a, au.daten, au.groesse, z, mcu, q.schreiber, q.weiter);
-}
-
-// Band k (k >= 1) on its own thread: its start, its stream, its decompressor.
-void band_faden(Auftrag& au, std::size_t k) {
+// Band k (k >= 1): its start, its stream, its decompressor; true when its rows are the file's and every
+// piece of its stream checked out.
+bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
     const std::optional<MkuZustand> z = start_finden(au, k);
-    if (!z) return;
+    if (!z) return false;
     const Band& b = au.baender[k];
-    BandQuelle q;
-    std::vector<std::uint8_t> kratz;
-    try {
-        if (!quelle_bauen(au, b, *z, q)) return;
-        kratz.resize(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    quelle_einrichten(q);
+    const JpegAufbau& a = *au.aufbau;
+    BandStrom strom(a, au.daten, au.groesse, au.stueck);
+    if (!strom.beginnen(b.hoehe, *z, static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile))
+        return false;
+    au.kratz[k].resize(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
+    BandQuelle q{};
+    quelle_einrichten(q, strom);
     jpeg_decompress_struct info{};
     Fehlerfalle fehler{};
     info.err = fehlerfalle_einrichten(fehler);
     jpeg_create_decompress(&info);
     info.src = &q.pub;
-    au.gelungen[k] = band_zeilen(info, fehler, *au.aufbau, b, au.aus, kratz.data(), *au.ziel, false);
+    const bool gut = band_zeilen(info, fehler, a, b, au.aus, au.kratz[k].data(), *au.ziel, false, abbruch);
     jpeg_destroy_decompress(&info);
+    au.stuecke[k] = strom.stuecke();
+    au.stueck_ns[k] = strom.pruef_ns();
+    au.stuecke_gut[k] = strom.gut() ? 1 : 0;
+    return gut && strom.gut();
 }
 
 // The bands from their first MCU rows.
@@ -350,40 +276,53 @@ std::vector<Band> baender_legen(const JpegAufbau& a, const std::vector<int>& sta
     return baender;
 }
 
-// Starts the helper threads, decodes band 0 on this one, joins them all; true when every band succeeded.
-bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehler0) {
-    std::vector<std::thread> faeden;
-    bool gestartet = true;
+// The rows that band k decoded again as its context equal band k - 1's own rows. The first rows of a
+// context may differ where the upsampler blends with the row above, which a band's first row lacks.
+bool kontext_gleich(const Auftrag& au, BandBericht& bericht) {
+    const int auslassen = au.aufbau->mcu_hoehe > 8 ? au.aufbau->mcu_hoehe / 8 : 0;
     for (std::size_t k = 1; k < au.baender.size(); ++k) {
-        try {
-            faeden.emplace_back(band_faden, std::ref(au), k);
-        } catch (const std::system_error&) {
-            gestartet = false;
-            {
-                const std::lock_guard<std::mutex> sperre(au.staffel.sperre);
-                au.staffel.abbruch = true;
-            }
-            au.staffel.signal.notify_all();
-            break;
+        const Band& b = au.baender[k];
+        for (int z = std::min(auslassen, b.kontext); z < b.kontext; ++z) {
+            const std::uint8_t* doppelt = au.kratz[k].data() + static_cast<std::size_t>(z) * au.aus.abstand;
+            const std::uint8_t* eigen =
+                au.aus.pixel + static_cast<std::size_t>(b.anfang - b.kontext + z) * au.aus.abstand;
+            ++bericht.kontextzeilen;
+            if (std::memcmp(doppelt, eigen, au.aus.abstand) != 0) return false;
         }
     }
-    if (gestartet)
-        au.gelungen[0] =
-            band_zeilen(info0, fehler0, *au.aufbau, au.baender[0], au.aus, nullptr, *au.ziel, true);
-    for (std::thread& f : faeden)
-        f.join();
-    return gestartet && std::all_of(au.gelungen.begin(), au.gelungen.end(), [](char g) { return g != 0; });
+    return true;
 }
 
-} // namespace
-
-namespace {
+// Runs band 0 on this thread through info0 (its header read) and the others through the thread runner; true
+// when every band succeeded and every check held.
+bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehler0, BandBericht& bericht) {
+    const int anzahl = static_cast<int>(au.baender.size());
+    const bool gelungen = gemeinsam_ausfuehren(
+        anzahl,
+        [&](int k, const std::atomic<bool>& abbruch) {
+            if (k == 0)
+                return band_zeilen(info0, fehler0, *au.aufbau, au.baender[0], au.aus, nullptr, *au.ziel, true,
+                                   abbruch);
+            return band_faden(au, static_cast<std::size_t>(k), abbruch);
+        },
+        [&] { staffel_abbrechen(au.staffel); });
+    for (std::size_t k = 0; k < au.baender.size(); ++k) {
+        bericht.stuecke += au.stuecke[k];
+        bericht.stueck_ns += au.stueck_ns[k];
+        if (!au.stuecke_gut[k]) bericht.stuecke_gut = false;
+    }
+    if (!gelungen) return false;
+    const std::int64_t anfang = jetzt_ns();
+    bericht.kontext_gut = kontext_gleich(au, bericht);
+    bericht.kontext_ns = jetzt_ns() - anfang;
+    return bericht.kontext_gut;
+}
 
 bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
-                       std::vector<int>& grenzen) {
+                       std::vector<int>& grenzen, BandBericht& bericht) {
     if (e.baender < 2 || e.stueck < 1) return false;
     const std::optional<JpegAufbau> aufbau = aufbau_lesen(daten, groesse);
-    if (!aufbau || !endet_sauber(*aufbau, daten, groesse)) return false;
+    if (!aufbau || !scan_endet_sauber(*aufbau, daten, groesse)) return false;
     const JpegAufbau& a = *aufbau;
     // with restart markers, bands start (less their context row) where a marker starts an MCU row
     const int raster = a.restart > 0 ? a.restart / std::gcd(a.restart, a.mcus_pro_zeile) : 1;
@@ -391,10 +330,13 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinte
         zeilen_planen(a.mcu_zeilen, e.baender, a.restart > 0 ? such_anteil : lauf_anteil, raster);
     if (starts.empty()) return false;
 
-    Auftrag au{daten, groesse, &a, baender_legen(a, starts), {}, &ziel, e.stueck, {}, {}};
+    Auftrag au{daten, groesse, &a, baender_legen(a, starts), {}, &ziel, e.stueck, {}, {}, {}, {}, {}};
     au.staffel.zustand.resize(starts.size());
     au.staffel.bereit.assign(starts.size(), 0);
-    au.gelungen.assign(starts.size(), 0);
+    au.kratz.resize(starts.size());
+    au.stuecke.assign(starts.size(), 0);
+    au.stueck_ns.assign(starts.size(), 0);
+    au.stuecke_gut.assign(starts.size(), 1);
 
     jpeg_decompress_struct info{};
     Fehlerfalle fehler{};
@@ -406,7 +348,7 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinte
                          info.output_components, pixel,
                          static_cast<std::size_t>(info.output_width) *
                              static_cast<std::size_t>(info.output_components)};
-        gelungen = alle_baender(au, info, fehler);
+        gelungen = alle_baender(au, info, fehler, bericht);
     }
     jpeg_destroy_decompress(&info);
     if (!gelungen) return false;
@@ -421,10 +363,23 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinte
 
 bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                         std::vector<int>& grenzen) {
+    BandBericht bericht;
+    bool gelungen = false;
     try {
-        return baender_versuchen(daten, groesse, e, ziel, grenzen);
+        gelungen = baender_versuchen(daten, groesse, e, ziel, grenzen, bericht);
     } catch (const std::bad_alloc&) {
         // the plan's few vectors: without memory for them, one decoder
-        return false;
+        gelungen = false;
     }
+    if (e.bericht) *e.bericht = bericht;
+    return gelungen;
+}
+
+std::uint64_t band_speicher(const JpegAufbau& a, BandEinteilung e) {
+    const auto abstand = static_cast<std::uint64_t>(a.breite) * static_cast<std::uint64_t>(a.komponenten);
+    // a piece stuffed at worst, the header, the scratch rows, and the decompressor's own rows and tables
+    const std::uint64_t je_band = 2 * static_cast<std::uint64_t>(e.stueck) + 8192 + a.scan_anfang +
+                                  7 * static_cast<std::uint64_t>(a.mcu_hoehe) * abstand +
+                                  (std::uint64_t{256} << 10);
+    return static_cast<std::uint64_t>(std::max(e.baender, 1)) * je_band;
 }

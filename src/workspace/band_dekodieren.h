@@ -1,11 +1,12 @@
 #pragma once
 // One JPEG decoded in bands, each band by its own libjpeg decompressor on its own thread, into one pixmap:
 // the rows are those one decompressor gives, byte for byte. A band's decompressor reads the file's headers
-// with the band's height and then the band's entropy data: from a restart marker (renumbered) where one
-// starts the band's first MCU row, else from the row's bit position with its first DC codes re-emitted.
-// Each band but the first starts one MCU row early and ends one late, for the upsampler's context; those
-// rows go to a scratch buffer, never into the pixmap.
+// with the band's height and then the band's entropy data, made from the file piece by piece
+// (jpeg/bandstrom.h). Each band but the first starts one MCU row early and ends one late, for the upsampler's
+// context; the early rows go to a scratch buffer, never into the pixmap, and must equal the rows the band
+// above made of them.
 
+#include "jpeg/aufbau.h"
 #include "workspace/jpeg_lesen.h"
 
 #include <cstddef>
@@ -21,17 +22,36 @@ class BandZiel : public JpegZiel {
     virtual void bandzeilen(int anfang, int bis, int& gemacht) = 0;
 };
 
+// What the run-time checks of one band decode found, and what they cost.
+struct BandBericht {
+    // pieces of the bands' streams, each checked to end where it was asked to or at a real marker
+    std::int64_t stuecke = 0;
+    bool stuecke_gut = true;
+    // rows decoded twice (as a band's context and by the band above), compared byte for byte
+    std::int64_t kontextzeilen = 0;
+    bool kontext_gut = true;
+    // time spent in the two checks
+    std::int64_t stueck_ns = 0;
+    std::int64_t kontext_ns = 0;
+};
+
 // How the band decode cuts its work: the most bands, and the bytes of the file a band's stream is made from
-// at a time (small pieces let tests put a piece boundary at every kind of byte).
+// at a time (small pieces let tests put a piece boundary at every kind of byte); bericht, when set, is
+// filled.
 struct BandEinteilung {
     int baender = 2;
     std::size_t stueck = std::size_t{1} << 16;
+    BandBericht* bericht = nullptr;
 };
 
 // Decodes the JPEG daten in up to e.baender bands, on e.baender - 1 helper threads and the calling one, all
 // joined before it returns. False when the file is not for bands (not baseline Huffman with one scan, too
 // small, a marker other than the end after the scan, a restart layout without usable row starts) or when a
-// band met a fault or a warning: then ziel's pixels are undefined and one decoder must do it all. On
-// success grenzen holds each band's first row and then the height.
+// band met a fault or a warning, or a check failed: then ziel's pixels are undefined and one decoder must do
+// it all. On success grenzen holds each band's first row and then the height.
 bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                         std::vector<int>& grenzen);
+
+// Bytes the band decode of a file laid out as a takes beside the file and the pixmap, in e.baender bands at
+// most: the bands' stream pieces, scratch rows and decompressors.
+std::uint64_t band_speicher(const JpegAufbau& a, BandEinteilung e);

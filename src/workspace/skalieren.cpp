@@ -1,13 +1,13 @@
 #include "workspace/skalieren.h"
 
+#include "platform/faeden.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -253,22 +253,10 @@ template <class Pixel> void alle_zeilen(const Auftrag& a, int faeden) {
     const int hoehe = static_cast<int>(a.reihen->size());
     int baender = faeden < 1 ? 1 : faeden > hoechstens_faeden ? hoechstens_faeden : faeden;
     if (hoehe < baender) baender = hoehe < 1 ? 1 : hoehe;
-    std::thread helfer[hoechstens_faeden - 1];
-    int gestartet = 0;
-    for (int i = 1; i < baender; ++i) {
-        try {
-            helfer[i - 1] =
-                std::thread(zeilen<Pixel>, std::cref(a), hoehe * i / baender, hoehe * (i + 1) / baender);
-            ++gestartet;
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    // the rows of helpers that could not start are done here
-    zeilen<Pixel>(a, 0, hoehe * 1 / baender);
-    zeilen<Pixel>(a, hoehe * (gestartet + 1) / baender, hoehe);
-    for (int i = 0; i < gestartet; ++i)
-        helfer[i].join();
+    gemeinsam_ausfuehren(baender, [&](int i, const std::atomic<bool>&) {
+        zeilen<Pixel>(a, hoehe * i / baender, hoehe * (i + 1) / baender);
+        return true;
+    });
 }
 
 // The tables of both axes, computed once; false when memory runs out.

@@ -1,8 +1,9 @@
 // The entropy walk: its positions and DC predictors at MCU-row starts against libjpeg's own coefficients, and
-// band streams built from them that libjpeg decodes to the same coefficients.
+// band streams built from them that libjpeg decodes to the same coefficients; the header parser's refusals.
 
 #include "band_hilfen.h"
-#include "workspace/jpeg_entropie.h"
+#include "jpeg/lauf.h"
+#include "jpeg/marker.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,17 @@ int letzter_dc(const band_hilfen::Koeffizienten& k, const JpegAufbau& a, int c, 
     const auto zeile = static_cast<std::size_t>(m / a.mcus_pro_zeile * s.v + s.v - 1);
     const auto spalte = static_cast<std::size_t>(m % a.mcus_pro_zeile * s.h + s.h - 1);
     return k[static_cast<std::size_t>(s.index)][zeile][spalte][0];
+}
+
+// Whether only the encoder's padding (and restart markers) stand between ende and the end marker.
+bool endet_mit_fuellbits(const QByteArray& j, BitStelle ende) {
+    const auto n = static_cast<std::size_t>(j.size());
+    const std::optional<std::size_t> p = nach_fuellbits(bytes(j), n, ende);
+    if (!p) return false;
+    std::size_t q = *p;
+    while (q + 1 < n && bytes(j)[q] == 0xFF && bytes(j)[q + 1] >= 0xD0 && bytes(j)[q + 1] <= 0xD7)
+        q += 2;
+    return q + 2 == n && bytes(j)[q] == 0xFF && bytes(j)[q + 1] == 0xD9;
 }
 
 class EntropieLauf_ : public ::testing::TestWithParam<EntropieFall> {};
@@ -59,7 +71,7 @@ TEST_P(EntropieLauf_, PraediktorenUndStellenAnZeilenanfaengen) {
         }
         ASSERT_TRUE(lauf.mcus(a->mcus_pro_zeile));
     }
-    EXPECT_TRUE(lauf.ende_pruefen());
+    EXPECT_TRUE(endet_mit_fuellbits(jpeg, lauf.zustand().stelle));
     EXPECT_FALSE(lauf.mcus(1)) << "a walk past the last MCU";
 }
 
@@ -80,16 +92,16 @@ TEST_P(EntropieBandstrom, GibtDieselbenKoeffizienten) {
         SCOPED_TRACE(r);
         const std::int64_t m = static_cast<std::int64_t>(r) * a->mcus_pro_zeile;
         const MkuZustand z = lauf.zustand();
-        BitSchreiber w;
+        std::vector<std::uint8_t> bits(2 * n + 64);
+        BitSchreiber w(bits.data(), bits.data() + bits.size());
         BitStelle weiter;
         ASSERT_TRUE(band_anfang(*a, d, n, z, m, w, weiter));
-        const std::uint64_t vorher = w.bitlaenge();
-        const BitStelle ende = w.kopieren(d, n, weiter, BitStelle{n, 0});
-        EXPECT_EQ(d[ende.byte], 0xFF) << "the copy stops at the end marker";
-        EXPECT_EQ(w.bitlaenge() - vorher, bitabstand(d, weiter, ende));
+        const Kopie kopie = w.kopieren(d, n, weiter, BitStelle{n, 0});
+        EXPECT_FALSE(kopie.vollstaendig);
+        EXPECT_EQ(kopie.ende.byte, n - 2) << "the copy stops at the end marker";
         w.auffuellen();
         std::vector<std::uint8_t> strom = band_kopf(*a, d, l.h - r * a->mcu_hoehe);
-        strom.insert(strom.end(), w.bytes().begin(), w.bytes().end());
+        strom.insert(strom.end(), bits.data(), w.stelle());
         strom.push_back(0xFF);
         strom.push_back(0xD9);
         const auto kb = band_hilfen::koeffizienten(strom.data(), strom.size());
@@ -163,38 +175,72 @@ TEST(EntropieGrenzen, VerweigertWasNichtFuerBaenderIst) {
     }
     EntropieLauf lauf(*a, bytes(ohne_ende), static_cast<std::size_t>(ohne_ende.size()));
     EXPECT_TRUE(lauf.mcus(alle));
-    EXPECT_FALSE(lauf.ende_pruefen());
+    EXPECT_FALSE(endet_mit_fuellbits(ohne_ende, lauf.zustand().stelle));
+    EXPECT_FALSE(scan_endet_sauber(*a, bytes(ohne_ende), static_cast<std::size_t>(ohne_ende.size())));
     // one stray restart marker before the end is fine
     const QByteArray streuner = gut.left(gut.size() - 2) + QByteArray("\xFF\xD0\xFF\xD9", 4);
     EntropieLauf mit_streuner(*a, bytes(streuner), static_cast<std::size_t>(streuner.size()));
     EXPECT_TRUE(mit_streuner.mcus(alle));
-    EXPECT_TRUE(mit_streuner.ende_pruefen());
+    EXPECT_TRUE(endet_mit_fuellbits(streuner, mit_streuner.zustand().stelle));
+    EXPECT_TRUE(scan_endet_sauber(*a, bytes(streuner), static_cast<std::size_t>(streuner.size())));
+}
+
+// The header parser reads no byte past a segment: an SOS segment of length 2 ends the header where it
+// stands, and every cut of a header is refused without reading past the cut.
+TEST(EntropieGrenzen, KopfLiestNichtUeberSegmenteHinaus) {
+    const QByteArray gut = band_hilfen::jpeg_bauen(Layout{64, 64, 3, 2, 2, 0, false, 90});
+    const qsizetype sos = gut.indexOf("\xFF\xDA");
+    ASSERT_GT(sos, 0);
+    // a copy of exactly the bytes up to an empty SOS segment, so that a read past it is a read past the data
+    const QByteArray leer_sos = gut.left(sos) + QByteArray("\xFF\xDA\x00\x02", 4);
+    std::vector<std::uint8_t> genau(leer_sos.begin(), leer_sos.end());
+    EXPECT_FALSE(aufbau_lesen(genau.data(), genau.size()));
+    for (qsizetype n = 0; n < sos + 14; ++n) {
+        std::vector<std::uint8_t> teil(gut.begin(), gut.begin() + n);
+        EXPECT_FALSE(aufbau_lesen(teil.data(), teil.size())) << n;
+        const auto ende = kopf_ende(teil.data(), teil.size());
+        ASSERT_TRUE(ende) << n;
+        EXPECT_TRUE(*ende == 0 || *ende == static_cast<std::size_t>(sos) + 14) << n;
+    }
+    EXPECT_EQ(kopf_ende(bytes(gut), static_cast<std::size_t>(gut.size())),
+              static_cast<std::size_t>(sos) + 14);
+    EXPECT_FALSE(kopf_ende(reinterpret_cast<const std::uint8_t*>("GIF89a"), 6));
 }
 
 // The writer stuffs every 0xFF it writes, pads with ones, and re-emits DC differences in their categories.
 TEST(BitSchreiber_, StopftUndKodiertDc) {
-    BitSchreiber w;
-    w.bits(0xFF, 8);
-    w.bits(0x3, 2);
-    w.bits(0x3F, 6);
-    w.bits(0x5, 3);
+    std::vector<std::uint8_t> puffer(32);
+    BitSchreiber w(puffer.data(), puffer.data() + puffer.size());
+    w.schreiben(0xFF, 8);
+    w.schreiben(0x3, 2);
+    w.schreiben(0x3F, 6);
+    w.schreiben(0x5, 3);
     w.auffuellen();
-    EXPECT_EQ(w.bytes(), (std::vector<std::uint8_t>{0xFF, 0x00, 0xFF, 0x00, 0xBF}));
-    EXPECT_EQ(w.bitlaenge(), 24u);
+    EXPECT_EQ(std::vector<std::uint8_t>(puffer.data(), w.stelle()),
+              (std::vector<std::uint8_t>{0xFF, 0x00, 0xFF, 0x00, 0xBF}));
 
     // the standard luminance DC table: category 0 is 00, 1 is 010, 2 is 011, 11 is 111111110
     const std::uint8_t anzahlen[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     const std::uint8_t werte[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const auto t = huff_tabelle_bauen(anzahlen, werte, true);
     ASSERT_TRUE(t);
-    BitSchreiber dc;
+    std::vector<std::uint8_t> dc_puffer(32);
+    BitSchreiber dc(dc_puffer.data(), dc_puffer.data() + dc_puffer.size());
     EXPECT_TRUE(dc.dc(*t, 0));     // 00
     EXPECT_TRUE(dc.dc(*t, -1));    // 010 0
     EXPECT_TRUE(dc.dc(*t, 3));     // 011 11
     EXPECT_TRUE(dc.dc(*t, -2047)); // 111111110 00000000000
     EXPECT_FALSE(dc.dc(*t, 2048)) << "category 12 has no code";
     dc.auffuellen();
-    EXPECT_EQ(dc.bytes(), (std::vector<std::uint8_t>{0x11, 0xFF, 0x00, 0xE0, 0x01}));
+    EXPECT_EQ(std::vector<std::uint8_t>(dc_puffer.data(), dc.stelle()),
+              (std::vector<std::uint8_t>{0x11, 0xFF, 0x00, 0xE0, 0x01}));
+    // a buffer too small is told, never overrun
+    std::vector<std::uint8_t> eng(4);
+    BitSchreiber voll(eng.data(), eng.data() + eng.size());
+    voll.schreiben(0x12345678, 32);
+    voll.schreiben(0x9ABCDEF0, 32);
+    voll.auffuellen();
+    EXPECT_FALSE(voll.gut());
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+#include "jpeg/aufbau.h"
+
+#include <algorithm>
+
+namespace {
+
+int wort(const std::uint8_t* p) {
+    return p[0] << 8 | p[1];
+}
+
+// Reads a DHT segment's tables into the aufbau; false for a malformed one.
+bool dht_lesen(const std::uint8_t* p, int laenge, JpegAufbau& a) {
+    while (laenge > 0) {
+        if (laenge < 17) return false;
+        const int klasse = p[0] >> 4, nummer = p[0] & 15;
+        if (klasse > 1 || nummer > 3) return false;
+        int n = 0;
+        for (int i = 1; i <= 16; ++i)
+            n += p[i];
+        if (n > 256 || 17 + n > laenge) return false;
+        auto t = huff_tabelle_bauen(p + 1, p + 17, klasse == 0);
+        if (!t) return false;
+        (klasse == 0 ? a.dc_tabellen : a.ac_tabellen)[static_cast<std::size_t>(nummer)] = std::move(*t);
+        p += 17 + n;
+        laenge -= 17 + n;
+    }
+    return true;
+}
+
+// Reads SOF0/SOF1; false for anything but 8 bits and 1 or 3 components.
+bool sof_lesen(const std::uint8_t* p, int laenge, std::size_t stelle, JpegAufbau& a,
+               std::array<std::array<int, 3>, 4>& rahmen, std::array<int, 4>& kennung) {
+    if (laenge < 6 || p[0] != 8) return false;
+    a.hoehe = wort(p + 1);
+    a.breite = wort(p + 3);
+    a.komponenten = p[5];
+    a.hoehe_stelle = stelle + 1;
+    if (a.hoehe == 0 || a.breite == 0 || (a.komponenten != 1 && a.komponenten != 3)) return false;
+    if (laenge != 6 + 3 * a.komponenten) return false;
+    for (int i = 0; i < a.komponenten; ++i) {
+        const std::uint8_t* k = p + 6 + 3 * i;
+        kennung[static_cast<std::size_t>(i)] = k[0];
+        const int h = k[1] >> 4, v = k[1] & 15;
+        if (h < 1 || h > 4 || v < 1 || v > 4) return false;
+        rahmen[static_cast<std::size_t>(i)] = {h, v, k[2]};
+    }
+    return true;
+}
+
+// Reads SOS against the frame; false unless it is one baseline scan over all components.
+bool sos_lesen(const std::uint8_t* p, int laenge, JpegAufbau& a,
+               const std::array<std::array<int, 3>, 4>& rahmen, const std::array<int, 4>& kennung) {
+    // the count is a byte of the segment too: never read before the length says it is there
+    if (laenge < 1) return false;
+    const int n = p[0];
+    if (a.komponenten == 0 || n != a.komponenten || laenge != 4 + 2 * n) return false;
+    if (p[1 + 2 * n] != 0 || p[2 + 2 * n] != 63 || p[3 + 2 * n] != 0) return false;
+    int gesehen = 0;
+    for (int i = 0; i < n; ++i) {
+        int index = -1;
+        for (int j = 0; j < a.komponenten; ++j)
+            if (kennung[static_cast<std::size_t>(j)] == p[1 + 2 * i]) index = j;
+        if (index < 0 || (gesehen >> index & 1)) return false;
+        gesehen |= 1 << index;
+        ScanKomponente& k = a.scan[static_cast<std::size_t>(i)];
+        k.index = index;
+        k.h = rahmen[static_cast<std::size_t>(index)][0];
+        k.v = rahmen[static_cast<std::size_t>(index)][1];
+        k.dc = p[2 + 2 * i] >> 4;
+        k.ac = p[2 + 2 * i] & 15;
+        if (k.dc > 3 || k.ac > 3) return false;
+        if (a.dc_tabellen[static_cast<std::size_t>(k.dc)].einzeln.empty() ||
+            a.ac_tabellen[static_cast<std::size_t>(k.ac)].einzeln.empty())
+            return false;
+    }
+    return true;
+}
+
+// The MCU geometry from the scan's components; false where libjpeg would refuse or where an iMCU row is
+// not one MCU row.
+bool mcus_bestimmen(JpegAufbau& a) {
+    int hmax = 1, vmax = 1, bloecke = 0;
+    for (int i = 0; i < a.komponenten; ++i) {
+        hmax = std::max(hmax, a.scan[static_cast<std::size_t>(i)].h);
+        vmax = std::max(vmax, a.scan[static_cast<std::size_t>(i)].v);
+    }
+    if (a.komponenten == 1) {
+        if (hmax != 1 || vmax != 1) return false;
+        a.scan[0].bloecke = 1;
+        bloecke = 1;
+    } else {
+        for (int i = 0; i < a.komponenten; ++i) {
+            ScanKomponente& k = a.scan[static_cast<std::size_t>(i)];
+            k.bloecke = k.h * k.v;
+            bloecke += k.bloecke;
+            // libjpeg-turbo implements integral ratios only
+            if (hmax % k.h != 0 || vmax % k.v != 0) return false;
+        }
+    }
+    if (bloecke > 10) return false;
+    a.mcu_breite = 8 * hmax;
+    a.mcu_hoehe = 8 * vmax;
+    a.mcus_pro_zeile = (a.breite + a.mcu_breite - 1) / a.mcu_breite;
+    a.mcu_zeilen = (a.hoehe + a.mcu_hoehe - 1) / a.mcu_hoehe;
+    return true;
+}
+
+} // namespace
+
+std::optional<JpegAufbau> aufbau_lesen(const std::uint8_t* daten, std::size_t groesse) {
+    JpegAufbau a;
+    std::array<std::array<int, 3>, 4> rahmen{};
+    std::array<int, 4> kennung{};
+    if (groesse < 4 || daten[0] != 0xFF || daten[1] != 0xD8) return std::nullopt;
+    std::size_t i = 2;
+    bool sof = false;
+    while (i + 4 <= groesse) {
+        if (daten[i] != 0xFF) return std::nullopt;
+        const int marker = daten[i + 1];
+        const int laenge = wort(daten + i + 2) - 2;
+        const std::uint8_t* p = daten + i + 4;
+        if (laenge < 0 || i + 4 + static_cast<std::size_t>(laenge) > groesse) return std::nullopt;
+        if (marker == 0xC0 || marker == 0xC1) {
+            if (sof || !sof_lesen(p, laenge, i + 4, a, rahmen, kennung)) return std::nullopt;
+            sof = true;
+        } else if (marker == 0xC4) {
+            if (!dht_lesen(p, laenge, a)) return std::nullopt;
+        } else if (marker == 0xDD) {
+            if (laenge != 2) return std::nullopt;
+            a.restart = wort(p);
+        } else if (marker == 0xDA) {
+            if (!sof || !sos_lesen(p, laenge, a, rahmen, kennung) || !mcus_bestimmen(a)) return std::nullopt;
+            a.scan_anfang = i + 4 + static_cast<std::size_t>(laenge);
+            return a;
+        } else if (marker != 0xDB && marker != 0xFE && (marker < 0xE0 || marker > 0xEF)) {
+            // other frames, arithmetic coding, DNL, stray markers: not for the walk
+            return std::nullopt;
+        }
+        i += 4 + static_cast<std::size_t>(laenge);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> kopf_ende(const std::uint8_t* daten, std::size_t groesse) {
+    if (groesse < 2) return 0;
+    if (daten[0] != 0xFF || daten[1] != 0xD8) return std::nullopt;
+    std::size_t i = 2;
+    for (;;) {
+        if (i + 4 > groesse) return 0;
+        if (daten[i] != 0xFF) return std::nullopt;
+        const std::size_t ende = i + 2 + static_cast<std::size_t>(wort(daten + i + 2));
+        if (ende < i + 4) return std::nullopt;
+        if (daten[i + 1] == 0xDA) return ende;
+        // no segment may stand before the scan but one with a length
+        if (daten[i + 1] == 0xD9 || (daten[i + 1] >= 0xD0 && daten[i + 1] <= 0xD8) || daten[i + 1] == 0x01)
+            return std::nullopt;
+        i = ende;
+    }
+}
+
+std::vector<std::uint8_t> band_kopf(const JpegAufbau& aufbau, const std::uint8_t* daten, int hoehe) {
+    std::vector<std::uint8_t> kopf(daten, daten + aufbau.scan_anfang);
+    kopf[aufbau.hoehe_stelle] = static_cast<std::uint8_t>(hoehe >> 8);
+    kopf[aufbau.hoehe_stelle + 1] = static_cast<std::uint8_t>(hoehe & 0xFF);
+    return kopf;
+}

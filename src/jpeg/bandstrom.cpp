@@ -1,0 +1,105 @@
+#include "jpeg/bandstrom.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+const std::uint8_t ende_marker[2] = {0xFF, 0xD9};
+
+} // namespace
+
+BandStrom::BandStrom(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
+                     std::size_t stueck)
+    : a_(aufbau), daten_(daten), groesse_(groesse), stueck_(std::max<std::size_t>(stueck, 1)) {}
+
+bool BandStrom::beginnen(int hoehe, const MkuZustand& z, std::int64_t mcu) {
+    kopf_ = band_kopf(a_, daten_, hoehe);
+    // room for a piece with every byte stuffed, the bits waiting and a marker, and before the first piece for
+    // the band's first MCU at its longest (ten blocks of 64 codes of 26 bits, stuffed), so nothing is
+    // allocated while libjpeg reads
+    puffer_.resize(2 * stueck_ + 2 * 10 * 64 * 26 / 8 + 64);
+    schreiber_ = BitSchreiber(puffer_.data(), puffer_.data() + puffer_.size() - 2);
+    uebergeben_ = false;
+    verschiebung_ = a_.restart > 0 ? static_cast<int>((mcu / a_.restart) & 7) : 0;
+    stufe_ = Stufe::Kopf;
+    const bool null =
+        std::all_of(z.praediktor.begin(), z.praediktor.end(), [](std::int64_t p) { return p == 0; });
+    // after a restart marker the codes are the file's own: copied as they are, on a byte boundary
+    if (null) {
+        weiter_ = z.stelle;
+        return true;
+    }
+    return band_anfang(a_, daten_, groesse_, z, mcu, schreiber_, weiter_);
+}
+
+std::size_t BandStrom::stueck_ende(std::size_t von) const {
+    std::size_t bis = von + std::min(stueck_, groesse_ - std::min(von, groesse_));
+    // never between a 0xFF and its stuffing zero
+    if (bis > von && bis < groesse_ && daten_[bis - 1] == 0xFF && daten_[bis] == 0x00) ++bis;
+    return bis;
+}
+
+bool stopp_gueltig(const std::uint8_t* daten, std::size_t groesse, const Kopie& k, BitStelle bis) {
+    if (k.vollstaendig) return k.ende == bis;
+    return k.ende.bit == 0 && k.ende.byte <= bis.byte &&
+           (k.ende.byte == groesse || ist_marker(daten, groesse, k.ende.byte));
+}
+
+BandStrom::Teil BandStrom::bits_geben() {
+    // the buffer is free again once libjpeg asks for more; before the first piece it holds the band's start
+    if (uebergeben_) schreiber_.ziel(puffer_.data(), puffer_.data() + puffer_.size() - 2);
+    uebergeben_ = true;
+    const BitStelle bis{stueck_ende(weiter_.byte), 0};
+    const Kopie k = schreiber_.kopieren(daten_, groesse_, weiter_, bis);
+    ++stuecke_;
+    const auto vorher = std::chrono::steady_clock::now();
+    const bool gestimmt = stopp_gueltig(daten_, groesse_, k, bis);
+    pruef_ns_ +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - vorher)
+            .count();
+    if (!gestimmt || !schreiber_.gut()) {
+        // the band is lost: no more of its data, libjpeg ends at the marker
+        gut_ = false;
+        stufe_ = Stufe::Ende;
+        return Teil{ende_marker, 2};
+    }
+    weiter_ = k.ende;
+    std::uint8_t* z = schreiber_.stelle();
+    if (k.vollstaendig && k.ende.byte < groesse_)
+        return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
+    // a marker or the data's end: padded as an encoder pads
+    schreiber_.auffuellen();
+    z = schreiber_.stelle();
+    const std::size_t m = k.ende.byte;
+    if (a_.restart > 0 && m + 1 < groesse_ && daten_[m + 1] >= 0xD0 && daten_[m + 1] <= 0xD7) {
+        // a restart marker, numbered as from the band's start; the copy goes on after it
+        *z++ = 0xFF;
+        *z++ = static_cast<std::uint8_t>(0xD0 | ((daten_[m + 1] - 0xD0 - verschiebung_) & 7));
+        weiter_ = BitStelle{m + 2, 0};
+    } else {
+        stufe_ = Stufe::Rest;
+    }
+    return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
+}
+
+BandStrom::Teil BandStrom::naechstes() {
+    for (;;) {
+        switch (stufe_) {
+        case Stufe::Kopf:
+            stufe_ = Stufe::Bits;
+            return Teil{kopf_.data(), kopf_.size()};
+        case Stufe::Bits: {
+            const Teil t = bits_geben();
+            if (t.anzahl > 0) return t;
+            continue;
+        }
+        case Stufe::Rest:
+            stufe_ = Stufe::Ende;
+            if (weiter_.byte < groesse_) return Teil{daten_ + weiter_.byte, groesse_ - weiter_.byte};
+            continue;
+        case Stufe::Ende:
+            return Teil{ende_marker, 2};
+        }
+    }
+}

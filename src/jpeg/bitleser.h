@@ -1,0 +1,88 @@
+#pragma once
+// Reading the entropy-coded bits of a JPEG, mapped to the file's bytes: stuffing (0xFF 0x00) is taken out,
+// and a marker, the data's end or a bound set by the caller ends the bits (zero bits follow, as libjpeg gives
+// them). Positions are in the file's bytes, stuffing bytes included, so a run of bits can be copied straight
+// from the file.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// A bit in the file: the byte and how many of its bits (from the top) come before it.
+struct BitStelle {
+    std::size_t byte = 0;
+    int bit = 0;
+    friend bool operator==(const BitStelle&, const BitStelle&) = default;
+};
+
+// The eight bytes at p, first byte on top.
+inline std::uint64_t acht_bytes(const std::uint8_t* p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+}
+
+// Whether one of the bytes of w is 0xFF.
+inline bool hat_ff(std::uint64_t w) {
+    const std::uint64_t x = ~w;
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+}
+
+// Whether daten[p] starts a marker: 0xFF not followed by a stuffing zero (or the last byte there is).
+inline bool ist_marker(const std::uint8_t* daten, std::size_t groesse, std::size_t p) {
+    return p < groesse && daten[p] == 0xFF && (p + 1 >= groesse || daten[p + 1] != 0x00);
+}
+
+// The bits of daten[0, grenze) from a start on, up to 64 of them at hand. grenze is the data's end or any
+// byte boundary the caller wants the bits to stop at.
+class BitLeser {
+  public:
+    BitLeser(const std::uint8_t* daten, std::size_t grenze) : daten_(daten), grenze_(grenze) {}
+
+    // Goes to s; false when s lies beyond the bits there are.
+    bool laden(BitStelle s);
+
+    // At least 57 bits at hand, or every bit left before the stop (then zero bits after it).
+    void auffuellen() {
+        if (bits_ <= 56) nachladen();
+    }
+    // The bits at hand, the next one on top.
+    std::uint64_t oben() const { return puffer_; }
+    // Bits at hand, the zero bits after a stop included.
+    int bits() const { return bits_; }
+    // Bits at hand that are data.
+    int echte_bits() const { return bits_ - nullbits_; }
+    void weg(int n) {
+        puffer_ <<= n;
+        bits_ -= n;
+    }
+    // Whether more was taken than there is data: a code ran into a marker or the data's end.
+    bool ueberlaufen() const { return bits_ < nullbits_; }
+    // Whether a marker, the data's end or the bound stopped the bits; halt() says where.
+    bool gestoppt() const { return marker_; }
+    std::size_t halt() const { return pos_; }
+
+    // Where the next bit is in the file.
+    BitStelle stelle() const;
+
+  private:
+    void nachladen();
+
+    const std::uint8_t* daten_;
+    std::size_t grenze_;
+    std::size_t pos_ = 0;
+    std::uint64_t puffer_ = 0;
+    int bits_ = 0;
+    // zero bits after a stop, counted in bits_ but no data
+    int nullbits_ = 0;
+    bool marker_ = false;
+};
+
+// Bits of entropy-coded data from von up to bis (von <= bis, no marker between), stuffing not counted.
+std::uint64_t bitabstand(const std::uint8_t* daten, BitStelle von, BitStelle bis);
+
+// The entropy-coded bytes of daten from byte von up to byte bis, stuffing taken out.
+std::vector<std::uint8_t> entstopfen(const std::uint8_t* daten, std::size_t von, std::size_t bis);

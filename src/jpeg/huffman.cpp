@@ -1,0 +1,78 @@
+#include "jpeg/huffman.h"
+
+namespace {
+
+// The entries of HuffTabelle::mehrere: bits taken (4 bits), the coefficient index's step (7 bits), and
+// whether the block ended with an end-of-block code; 0 when not even one symbol fits.
+constexpr std::uint16_t mehrere_eintrag(int bits, int schritt, bool eob) {
+    return static_cast<std::uint16_t>(bits | schritt << 4 | (eob ? 1 << 11 : 0));
+}
+
+// Several AC symbols within the huff_blick bits of idx, each with its extra bits: one lookup then steps
+// over short runs of small coefficients, the bulk of a photo's data. Steps beyond a block are never used.
+std::uint16_t mehrere_bauen(const HuffTabelle& t, std::uint32_t idx) {
+    int bits = 0, schritt = 0;
+    while (bits < huff_blick) {
+        const std::uint32_t fenster = (idx << bits) & ((1u << huff_blick) - 1);
+        const std::uint16_t e = t.einzeln[fenster];
+        const int laenge = e >> 8;
+        if (laenge == 0 || bits + laenge > huff_blick) break;
+        const int r = (e & 0xFF) >> 4, s = e & 15;
+        if (s == 0 && r != 15) return mehrere_eintrag(bits + laenge, schritt, true);
+        const int weiter = s == 0 ? 16 : r + 1;
+        if (bits + laenge + s > huff_blick || schritt + weiter > 64) break;
+        bits += laenge + s;
+        schritt += weiter;
+    }
+    return bits == 0 ? 0 : mehrere_eintrag(bits, schritt, false);
+}
+
+} // namespace
+
+std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, const std::uint8_t* werte,
+                                              bool dc) {
+    HuffTabelle t;
+    int gesamt = 0;
+    for (int l = 0; l < 16; ++l)
+        gesamt += anzahlen[l];
+    if (gesamt > 256) return std::nullopt;
+    for (int i = 0; i < gesamt; ++i) {
+        t.werte[static_cast<std::size_t>(i)] = werte[i];
+        if (dc && werte[i] > 15) return std::nullopt;
+    }
+    // canonical codes, refused where they overflow their length as libjpeg refuses them
+    std::int32_t code = 0;
+    int k = 0;
+    t.einzeln.assign(1u << huff_blick, 0);
+    t.groesster.fill(-1);
+    for (int l = 1; l <= 16; ++l) {
+        const int n = anzahlen[l - 1];
+        t.versatz[static_cast<std::size_t>(l)] = k - code;
+        // more codes than the length has room for: libjpeg refuses the table, and they would overrun ours
+        if (code + n > 1 << l) return std::nullopt;
+        for (int i = 0; i < n; ++i, ++k, ++code) {
+            const std::uint8_t sym = t.werte[static_cast<std::size_t>(k)];
+            if (t.laenge[sym] == 0) {
+                t.code[sym] = static_cast<std::uint16_t>(code);
+                t.laenge[sym] = static_cast<std::uint8_t>(l);
+            }
+            if (l <= huff_blick) {
+                const int frei = huff_blick - l;
+                for (int j = 0; j < 1 << frei; ++j)
+                    t.einzeln[static_cast<std::size_t>(code << frei | j)] =
+                        static_cast<std::uint16_t>(l << 8 | sym);
+            }
+        }
+        if (n > 0) t.groesster[static_cast<std::size_t>(l)] = code - 1;
+        if (code >= 1 << l) return std::nullopt;
+        code <<= 1;
+    }
+    // sentinel: a code longer than 16 bits is bad
+    t.groesster[17] = 0x7FFFFFFF;
+    if (!dc) {
+        t.mehrere.resize(1u << huff_blick);
+        for (std::uint32_t i = 0; i < 1u << huff_blick; ++i)
+            t.mehrere[i] = mehrere_bauen(t, i);
+    }
+    return t;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Huffman tables of a baseline JPEG, built from a DHT segment's counts and values: lookups by the next bits
+// for decoding, and each symbol's code for encoding.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Bits looked at at once by the Huffman tables: 14 takes the most symbols per lookup while the tables still
+// sit in the second-level cache (measured against 9, 11, 13 and 15 on a 24 MP photo).
+constexpr int huff_blick = 14;
+
+// One Huffman table of a DHT segment, for decoding and for encoding.
+struct HuffTabelle {
+    // by the next huff_blick bits: (code length << 8) | symbol, 0 when the code is longer
+    std::vector<std::uint16_t> einzeln;
+    // by the next huff_blick bits, for AC tables: several symbols at once, see huffman.cpp; 0 for none
+    std::vector<std::uint16_t> mehrere;
+    // canonical decoding of longer codes: largest code of each length (-1 for none) and the index offset
+    std::array<std::int32_t, 18> groesster{};
+    std::array<std::int32_t, 17> versatz{};
+    std::array<std::uint8_t, 256> werte{};
+    // encoding: the code and its length for each symbol, length 0 when the symbol has no code
+    std::array<std::uint16_t, 256> code{};
+    std::array<std::uint8_t, 256> laenge{};
+};
+
+// Builds a table from a DHT segment's 16 counts and its values; none for a table libjpeg refuses. dc: the
+// symbols must be DC categories (0..15).
+std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, const std::uint8_t* werte,
+                                              bool dc);
