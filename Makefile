@@ -6,8 +6,9 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 FUZZ_SECONDS ?= 60
+ORIGINALE  ?=
 
-.PHONY: run test test-desktops deps build build-asan unit-test asan-test format-check bench install package screenshots fuzz clean
+.PHONY: run test test-desktops deps build build-asan unit-test asan-test format-check bench install package screenshots fuzz originale clean
 
 deps:
 	@scripts/install-deps
@@ -55,6 +56,10 @@ bench: build
 # libFuzzer targets built with clang in build-fuzz/, each run for FUZZ_SECONDS seconds.
 fuzz: deps
 	scripts/fuzz $(FUZZ_SECONDS)
+
+# real camera and phone originals (kept outside the repository) against djpeg and cjpeg, in 1 to 8 bands
+originale: build
+	scripts/originale-pruefen "$(ORIGINALE)" --bench $(BUILD)/bench/kadrino_bench
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -4,8 +4,14 @@
 //   kadrino_bench nur TEIL...            only these parts of it: photos by key (12mp, 24mp, 24mp-prog, 100mp,
 //                                        24mp-422, 12mp-rst, 24mp-rst4), the sections export, zeichnen, and
 //                                        laeufe=N to cap every count of runs
-//   kadrino_bench einlesen FOTO          one intake (decode and display copy), headless
-//   kadrino_bench export FOTO X Y B H MAXB MAXH ZIEL   one intake, then one save of a rectangle
+//   kadrino_bench einlesen FOTO [baender=N] [ppm=DATEI]
+//                                        one intake (decode and display copy), headless; in N bands (1: one
+//                                        decoder) instead of the program's own choice, and the decoded photo
+//                                        written as PPM (P6, or P5 for grey) to compare with djpeg -pnm
+//   kadrino_bench export FOTO X Y B H MAXB MAXH ZIEL [baender=N]
+//                                        one intake, then one save of a rectangle; with baender the stream
+//                                        from N encoders (1: one) and the intake by one decoder, so the file
+//                                        shows the encoder alone
 //   kadrino_bench erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N]
 //                                        a photo-like JPEG to measure with (4:2:0 at quality 90 unless told)
 //   kadrino_bench seiten MIB             writing fresh pixmap memory once, then again (the cost of first
@@ -223,9 +229,12 @@ std::size_t libjpeg_kodieren(const Pixmap& bild) {
     return groesse;
 }
 
-// One intake through the program's core: decode with the display copy fitting the canvas.
-bool einlesen(const QString& pfad, Pixmap* foto = nullptr, QImage* anzeige = nullptr) {
-    EinleseErgebnis e = foto_einlesen(pfad, leinwand_b, leinwand_h, einlese_grenze());
+// One intake through the program's core: decode with the display copy fitting the canvas, in as many bands
+// as weise says or else as the program chooses.
+bool einlesen(const QString& pfad, Pixmap* foto = nullptr, QImage* anzeige = nullptr,
+              std::optional<EinleseWeise> weise = std::nullopt) {
+    EinleseErgebnis e = weise ? foto_einlesen(pfad, leinwand_b, leinwand_h, einlese_grenze(), *weise)
+                              : foto_einlesen(pfad, leinwand_b, leinwand_h, einlese_grenze());
     if (e.fehler) return false;
     if (foto) *foto = std::move(e.bild.foto);
     if (anzeige) *anzeige = std::move(e.bild.anzeige);
@@ -581,15 +590,6 @@ long spitze_kib() {
     return kib;
 }
 
-int einlesen_befehl(const char* pfad) {
-    Pixmap foto;
-    QImage anzeige;
-    if (!einlesen(QFile::decodeName(pfad), &foto, &anzeige)) return 1;
-    std::printf("%dx%d -> %dx%d, Spitze %ld KiB\n", foto.breite, foto.hoehe, anzeige.width(),
-                anzeige.height(), spitze_kib());
-    return 0;
-}
-
 bool zahl(const char* text, int& wert) {
     char* ende = nullptr;
     const long z = std::strtol(text, &ende, 10);
@@ -598,15 +598,65 @@ bool zahl(const char* text, int& wert) {
     return true;
 }
 
-int export_befehl(char** argumente) {
+// The options after a command's fixed arguments: baender=N, and ppm=DATEI where the command writes one.
+struct Optionen {
+    std::optional<int> baender;
+    std::string ppm;
+};
+
+std::optional<Optionen> optionen_lesen(int argc, char** argv, bool ppm_erlaubt) {
+    Optionen o;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        int n = 0;
+        if (a.rfind("baender=", 0) == 0 && zahl(argv[i] + 8, n) && n >= 1 && n <= 256)
+            o.baender = n;
+        else if (ppm_erlaubt && a.rfind("ppm=", 0) == 0 && a.size() > 4)
+            o.ppm = a.substr(4);
+        else
+            return std::nullopt;
+    }
+    return o;
+}
+
+// The photo as binary PPM, the header as djpeg -pnm writes it, so the two files compare byte for byte.
+bool ppm_schreiben(const Pixmap& foto, const std::string& pfad) {
+    if (foto.kanaele != 1 && foto.kanaele != 3) return false;
+    std::FILE* datei = std::fopen(pfad.c_str(), "wb");
+    if (!datei) return false;
+    bool gut =
+        std::fprintf(datei, "P%d\n%d %d\n255\n", foto.kanaele == 3 ? 6 : 5, foto.breite, foto.hoehe) > 0;
+    const auto zeilenbytes = static_cast<std::size_t>(foto.breite) * static_cast<std::size_t>(foto.kanaele);
+    for (int y = 0; gut && y < foto.hoehe; ++y)
+        gut = std::fwrite(foto.zeile(y), 1, zeilenbytes, datei) == zeilenbytes;
+    return std::fclose(datei) == 0 && gut;
+}
+
+int einlesen_befehl(const char* pfad, const Optionen& o) {
+    Pixmap foto;
+    QImage anzeige;
+    std::optional<EinleseWeise> weise;
+    if (o.baender) weise = EinleseWeise{*o.baender, *o.baender > 1};
+    if (!einlesen(QFile::decodeName(pfad), &foto, &anzeige, weise)) return 1;
+    if (!o.ppm.empty() && !ppm_schreiben(foto, o.ppm)) return 1;
+    std::printf("%dx%d -> %dx%d, Spitze %ld KiB\n", foto.breite, foto.hoehe, anzeige.width(),
+                anzeige.height(), spitze_kib());
+    return 0;
+}
+
+int export_befehl(char** argumente, const Optionen& o) {
     int w[6];
     for (int i = 0; i < 6; ++i)
         if (!zahl(argumente[1 + i], w[i])) return 2;
     const auto [x, y, b, h, max_b, max_h] = w;
     Pixmap foto;
-    if (!einlesen(QFile::decodeName(argumente[0]), &foto)) return 1;
+    // with a band count asked for, the intake takes one decoder: what the file shows is then the encoder's
+    std::optional<EinleseWeise> weise;
+    if (o.baender) weise = EinleseWeise{1, false};
+    if (!einlesen(QFile::decodeName(argumente[0]), &foto, nullptr, weise)) return 1;
     // the save as the handler runs it, without the dialogs: photo to stream, then the file replaced
-    const ExportErgebnis e = export_bild(foto, x, y, b, h, max_b, max_h, einlese_grenze());
+    const ExportErgebnis e =
+        export_bild(foto, x, y, b, h, max_b, max_h, einlese_grenze(), o.baender.value_or(0));
     if (e.fehler || !e.strom) return 1;
     return datei_ersetzen(QFile::decodeName(argumente[7]), *e.strom) ? 0 : 1;
 }
@@ -667,13 +717,20 @@ int main(int argc, char** argv) {
         const std::optional<Auswahl> auswahl = auswahl_lesen(argc, argv);
         if (auswahl) return alles_messen(*auswahl);
     }
-    if (befehl == "einlesen" && argc == 3) return einlesen_befehl(argv[2]);
-    if (befehl == "export" && argc == 10) return export_befehl(argv + 2);
+    if (befehl == "einlesen" && argc >= 3) {
+        const std::optional<Optionen> o = optionen_lesen(argc - 3, argv + 3, true);
+        if (o) return einlesen_befehl(argv[2], *o);
+    }
+    if (befehl == "export" && argc >= 10) {
+        const std::optional<Optionen> o = optionen_lesen(argc - 10, argv + 10, false);
+        if (o) return export_befehl(argv + 2, *o);
+    }
     if (befehl == "erzeugen" && argc >= 5) return erzeugen_befehl(argc, argv);
     if (befehl == "seiten" && argc == 3) return seiten_befehl(argv[2]);
-    std::fprintf(stderr, "Aufruf: kadrino_bench [nur TEIL... [laeufe=N] | einlesen FOTO |"
-                         " export FOTO X Y B H MAXB MAXH ZIEL |"
-                         " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB]\n"
-                         "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen\n");
+    std::fprintf(stderr,
+                 "Aufruf: kadrino_bench [nur TEIL... [laeufe=N] | einlesen FOTO [baender=N] [ppm=DATEI] |"
+                 " export FOTO X Y B H MAXB MAXH ZIEL [baender=N] |"
+                 " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB]\n"
+                 "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen\n");
     return 2;
 }

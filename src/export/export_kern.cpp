@@ -1,5 +1,6 @@
 #include "export/export_kern.h"
 
+#include "export/jpeg_baender.h"
 #include "export/jpeg_schreiben.h"
 #include "workspace/skalieren.h"
 
@@ -17,6 +18,17 @@ bool rechteck_gueltig(const Pixmap& foto, int x, int y, int b, int h) {
 void vorrat_raeumen(std::uint64_t bedarf, std::uint64_t speicher) {
     const std::uint64_t vorrat = pixmap_vorrat_bytes();
     if (bedarf > (speicher > vorrat ? speicher - vorrat : 0)) pixmap_vorrat_freigeben();
+}
+
+// The stream of bild from baender encoders, 0 leaving the count to the cores; the one encoder where the
+// picture is too small for that many bands.
+std::optional<QByteArray> kodieren(const PixmapSicht& bild, int baender) {
+    if (baender == 0) return jpeg_kodieren(bild);
+    if (baender > 1) {
+        std::optional<QByteArray> strom = jpeg_baender_kodieren(bild, baender);
+        if (strom) return strom;
+    }
+    return jpeg_einzeln_kodieren(bild);
 }
 
 } // namespace
@@ -40,7 +52,7 @@ std::optional<std::uint64_t> export_bedarf(int b, int h, int kanaele, bool skali
 }
 
 ExportErgebnis export_bild(const Pixmap& foto, int x, int y, int b, int h, int grenze_b, int grenze_h,
-                           std::uint64_t speicher) {
+                           std::uint64_t speicher, int baender) {
     ExportErgebnis e;
     if (grenze_b <= 20 || grenze_h <= 20) {
         e.fehler = ExportFehler::Grenzen;
@@ -71,6 +83,6 @@ ExportErgebnis export_bild(const Pixmap& foto, int x, int y, int b, int h, int g
         }
         e.bild = std::move(*klein);
     }
-    e.strom = jpeg_kodieren(e.bild.sicht());
+    e.strom = kodieren(e.bild.sicht(), baender);
     return e;
 }

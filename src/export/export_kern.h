@@ -32,6 +32,7 @@ std::optional<std::uint64_t> export_bedarf(int b, int h, int kanaele, bool skali
 
 // Cuts (x, y, b, h) out of foto, scales it down to fit grenze_b x grenze_h with the bilinear resize and
 // encodes it. Pixmap and stream together may take at most speicher bytes (the memory held for reuse
-// included, as the intake counts it), checked before either is made.
+// included, as the intake counts it), checked before either is made. The stream comes from baender encoders
+// (1: one; 0: as many as the process has cores), the same bytes for every count.
 ExportErgebnis export_bild(const Pixmap& foto, int x, int y, int b, int h, int grenze_b, int grenze_h,
-                           std::uint64_t speicher);
+                           std::uint64_t speicher, int baender = 0);
