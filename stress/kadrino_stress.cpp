@@ -173,11 +173,21 @@ void zwischenstand(const Lauf& lauf) {
     std::fflush(stdout);
 }
 
+// s padded with blanks to breite characters (UTF-8: "beschädigt" is 10 characters in 11 bytes).
+std::string aufgefuellt(std::string s, int breite) {
+    int zeichen = 0;
+    for (const char c : s)
+        zeichen += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (zeichen < breite) s.append(static_cast<std::size_t>(breite - zeichen), ' ');
+    return s;
+}
+
 void schluss(const Lauf& lauf) {
     const Summe& s = lauf.summe;
     std::printf("Band-Dekodierung je Art der Datei (Ablehnungen sind keine Fehler):\n");
     for (const auto& [art, zahlen] : s.arten)
-        std::printf("  %-32s genommen %6ld, abgelehnt %6ld\n", art.c_str(), zahlen.first, zahlen.second);
+        std::printf("  %s genommen %6ld, abgelehnt %6ld\n", aufgefuellt(art, 30).c_str(), zahlen.first,
+                    zahlen.second);
     std::printf(
         "Stress: %ld Dateien, %ld Vergleiche, %ld Fehler in %ld s (Bänder genommen: %ld, abgelehnt: %ld; "
         "Kodieren in Bändern: %ld, abgelehnt: %ld)\n",

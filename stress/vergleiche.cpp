@@ -173,11 +173,11 @@ void einlesen_vergleichen(const std::vector<std::uint8_t>& jpeg, const QString& 
         foto_einlesen(pfad, w.leinwand_b, w.leinwand_h, ohne_grenze, EinleseWeise{1, false});
     const EinleseErgebnis viele =
         foto_einlesen(pfad, w.leinwand_b, w.leinwand_h, ohne_grenze, EinleseWeise{w.einlese_baender, false});
-    std::string fehler = einlesen_abweichung(eins, viele);
+    const std::string fehler = einlesen_abweichung(eins, viele);
     if (!fehler.empty())
-        a.befunde.push_back({"Einlesen in Bändern gegen einen Dekoder (Leinwand " +
-                                 std::to_string(w.leinwand_b) + "x" + std::to_string(w.leinwand_h) + ")",
-                             w.einlese_baender, 0, std::move(fehler)});
+        a.befunde.push_back({"Einlesen in Bändern gegen einen Dekoder", w.einlese_baender, 0,
+                             "Leinwand " + std::to_string(w.leinwand_b) + "x" + std::to_string(w.leinwand_h) +
+                                 ", " + fehler});
 }
 
 // The first byte where two streams differ, with both lengths.
