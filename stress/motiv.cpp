@@ -107,7 +107,7 @@ int einfach(Inhalt art, const Motiv& m, const Werte& w, int breite, int x, int y
 
 void motiv_zeile(const Motiv& m, int breite, int y, std::uint8_t* rgb) {
     const Werte w(m);
-    // in a mix the tiles take the other contents' own sizes; edges and blocks there keep a fixed scale
+    // inside a tile of a mix, stripes and blocks are an eighth of the tile, so that a tile holds several
     Motiv teil = m;
     teil.groesse = std::max(2, m.groesse / 8);
     for (int x = 0; x < breite; ++x) {
