@@ -7,8 +7,9 @@ JOBS       ?= $(shell nproc)
 ARGS       ?=
 FUZZ_SECONDS ?= 60
 ORIGINALE  ?=
+STRESS_SEKUNDEN ?= 600
 
-.PHONY: run test test-desktops deps build build-asan unit-test asan-test format-check bench install package screenshots fuzz originale clean
+.PHONY: run test test-desktops deps build build-asan unit-test asan-test format-check bench stress install package screenshots fuzz originale clean
 
 deps:
 	@scripts/install-deps
@@ -52,6 +53,11 @@ test-desktops: deps $(BUILD)/CMakeCache.txt
 
 bench: build
 	$(BUILD)/bench/kadrino_bench
+
+# band decode and encode against one decoder and one encoder on generated JPEGs for STRESS_SEKUNDEN seconds;
+# failing files are kept in $(BUILD)/stress-funde/
+stress: build
+	$(BUILD)/stress/kadrino_stress sekunden=$(STRESS_SEKUNDEN) ordner=$(BUILD)/stress-funde
 
 # libFuzzer targets built with clang in build-fuzz/, each run for FUZZ_SECONDS seconds.
 fuzz: deps
