@@ -6,11 +6,15 @@
 #include "export/jpeg_schreiben.h"
 #include "export/speichern.h"
 #include "texte.h"
+#include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
 
 #include <QImage>
 #include <QStringList>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -151,6 +155,57 @@ Pixmap bild_aus_bytes(int b, int h, int k, int art, const unsigned char* q, std:
     return bild;
 }
 
+// A decoded picture held whole, for the byte-for-byte comparison: each of the two takes at most half the
+// bound.
+class PixelZiel final : public BandZiel {
+  public:
+    std::uint8_t* anlegen(int breite, int hoehe, int kanaele) override {
+        const std::uint64_t n = static_cast<std::uint64_t>(breite) * static_cast<std::uint64_t>(hoehe) *
+                                static_cast<std::uint64_t>(kanaele);
+        if (n > fuzz_speichergrenze() / 2) return nullptr;
+        b = breite;
+        h = hoehe;
+        k = kanaele;
+        pixel.assign(static_cast<std::size_t>(n), 0);
+        return pixel.data();
+    }
+    void zeilen_fertig(int) override {}
+    // called on the bands' threads: rows must come forward and stay inside the picture
+    void bandzeilen(int anfang, int bis, int& gemacht) override {
+        if (gemacht < 0) gemacht = anfang;
+        if (bis <= gemacht || bis > h) verkehrt = true;
+        gemacht = bis;
+    }
+
+    int b = 0, h = 0, k = 0;
+    std::vector<std::uint8_t> pixel;
+    std::atomic<bool> verkehrt = false;
+};
+
+// How the band check cuts a file: spread from a hash of all its bytes, so the same file always gets the same.
+BandEinteilung einteilung(const QByteArray& bytes) {
+    std::uint64_t w = 0xCBF29CE484222325ULL;
+    for (const char c : bytes)
+        w = (w ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    w ^= w >> 33;
+    w *= 0xFF51AFD7ED558CCDULL;
+    w ^= w >> 33;
+    BandEinteilung e;
+    e.baender = 2 + static_cast<int>(w % 7);
+    // one file in eight gets pieces up to 64 KiB, the size the intake uses
+    e.stueck = (w >> 8 & 7) == 0 ? 65 + (w >> 16) % 65472 : 1 + (w >> 16) % 64;
+    return e;
+}
+
+// The band starts as baender_dekodieren hands them back: from row 0 forward to the height, at most one a
+// band.
+bool grenzen_stimmen(const std::vector<int>& grenzen, int baender, int hoehe) {
+    if (grenzen.size() < 2 || grenzen.size() > static_cast<std::size_t>(baender) + 1) return false;
+    if (grenzen.front() != 0 || grenzen.back() != hoehe) return false;
+    return std::adjacent_find(grenzen.begin(), grenzen.end(), [](int a, int b) { return a >= b; }) ==
+           grenzen.end();
+}
+
 } // namespace
 
 std::uint64_t fuzz_speichergrenze() {
@@ -194,4 +249,21 @@ const char* kodieren_pruefen(const QByteArray& bytes) {
     if ((h + 15) / 16 <= baender) return verbunden ? "Bänder trotz zu weniger MCU-Zeilen" : nullptr;
     if (!verbunden) return "Bänder: kein Strom";
     return *verbunden == *einzeln ? nullptr : "Bänder: andere Bytes als ein Kodierer";
+}
+
+const char* baender_pruefen(const QByteArray& bytes) {
+    const auto* daten = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const auto groesse = static_cast<std::size_t>(bytes.size());
+    const BandEinteilung e = einteilung(bytes);
+    std::vector<int> grenzen;
+    PixelZiel baender;
+    if (!baender_dekodieren(daten, groesse, e, baender, grenzen)) return nullptr;
+    if (baender.verkehrt) return "Bänder: Zeilen rückwärts oder außerhalb des Bildes gemeldet";
+    if (!grenzen_stimmen(grenzen, e.baender, baender.h)) return "Bänder: falsche Bandgrenzen";
+    PixelZiel allein;
+    if (jpeg_dekodieren(daten, groesse, allein) != LeseErgebnis::Gelesen)
+        return "Bänder lesen, was ein Dekoder verwirft";
+    if (allein.b != baender.b || allein.h != baender.h || allein.k != baender.k)
+        return "Bänder: andere Maße als ein Dekoder";
+    return allein.pixel == baender.pixel ? nullptr : "Bänder: andere Pixel als ein Dekoder";
 }

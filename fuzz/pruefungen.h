@@ -23,3 +23,9 @@ const char* texte_pruefen(const QByteArray& bytes);
 // are the same (or the bands rightly refused a picture without an MCU row for each band besides the last
 // row).
 const char* kodieren_pruefen(const QByteArray& bytes);
+
+// Decodes the JPEG bytes in bands, with the band count (2 to 8) and the bytes a band's stream is made from at
+// a time (mostly 1 to 64, so that piece boundaries fall on every kind of byte) taken from a hash of the
+// bytes, which so stay a JPEG; under the fuzzing bound. Returns what differs from one decoder's pixels, or
+// nullptr when they are the same bytes or the bands gave the file up.
+const char* baender_pruefen(const QByteArray& bytes);

@@ -47,4 +47,15 @@ TEST(Fuzzfunde, Kodieren) {
     }
 }
 
+TEST(Fuzzfunde, Baender) {
+    const QStringList pfade = dateien("baender");
+    ASSERT_FALSE(pfade.isEmpty()) << KADRINO_FUZZFUNDE;
+    for (const QString& pfad : pfade) {
+        QFile datei(pfad);
+        ASSERT_TRUE(datei.open(QIODevice::ReadOnly)) << pfad.toStdString();
+        const char* fehler = baender_pruefen(datei.readAll());
+        EXPECT_EQ(fehler, nullptr) << pfad.toStdString() << ": " << fehler;
+    }
+}
+
 } // namespace
