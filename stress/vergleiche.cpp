@@ -121,8 +121,16 @@ void baender_vergleichen(const std::vector<std::uint8_t>& jpeg, LeseErgebnis r, 
             BandPuffer ziel(pixel, static_cast<std::uint8_t>(0x5A + n));
             std::vector<int> grenzen;
             ++a.vergleiche;
-            if (!baender_dekodieren(jpeg.data(), jpeg.size(), BandEinteilung{n, stueck}, ziel, grenzen)) {
+            BandBericht bericht;
+            if (!baender_dekodieren(jpeg.data(), jpeg.size(), BandEinteilung{n, stueck, &bericht}, ziel,
+                                    grenzen)) {
                 ++a.abgelehnt;
+                // a check that fails on a file libjpeg wrote means the band path made a wrong stream: the
+                // user would not see it, but it is a fault all the same
+                if (!bericht.stuecke_gut || !bericht.kontext_gut)
+                    a.befunde.push_back(
+                        {"Prüfung der Bänder", n, stueck,
+                         bericht.stuecke_gut ? "Kontextzeilen ungleich" : "Stück endet falsch"});
                 continue;
             }
             ++a.genommen;

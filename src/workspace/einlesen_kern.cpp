@@ -1,10 +1,10 @@
 #include "workspace/einlesen_kern.h"
 
+#include "workspace/band_datei.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
 
-#include <QFile>
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -190,23 +190,6 @@ class EinleseZiel final : public BandZiel {
 
 namespace {
 
-// Files above this size are read from disk by one decoder, never held in memory whole.
-constexpr qint64 hoechstens_im_speicher = qint64{256} << 20;
-
-// The file's bytes, for the band decode; false when it is not a plain readable file of a sane size.
-bool datei_laden(const QString& pfad, std::vector<std::uint8_t>& inhalt) {
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly) || datei.isSequential()) return false;
-    const qint64 groesse = datei.size();
-    if (groesse <= 0 || groesse > hoechstens_im_speicher) return false;
-    try {
-        inhalt.resize(static_cast<std::size_t>(groesse));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return datei.read(reinterpret_cast<char*>(inhalt.data()), groesse) == groesse;
-}
-
 // Decodes in bands where the file allows, else (or after a band failed) with one decoder from memory.
 LeseErgebnis in_baendern(const std::vector<std::uint8_t>& inhalt, int baender, EinleseZiel& ziel) {
     ziel.baender_an();
@@ -232,12 +215,15 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
 
 EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, EinleseWeise weise) {
     EinleseErgebnis e;
-    EinleseZiel ziel(cw, ch, grenze, weise.nebenher);
-    std::vector<std::uint8_t> inhalt;
-    const LeseErgebnis gelesen = weise.baender > 1 && datei_laden(pfad, inhalt)
-                                     ? in_baendern(inhalt, weise.baender, ziel)
-                                     : jpeg_dekodieren(pfad, ziel);
-    inhalt = std::vector<std::uint8_t>();
+    // the file's bytes count against the bound while they are held; a file they would not fit beside its
+    // photo is read from disk by one decoder
+    BandDatei datei = weise.baender > 1
+                          ? band_datei_laden(pfad, cw, ch, grenze, BandEinteilung{weise.baender})
+                          : BandDatei{};
+    EinleseZiel ziel(cw, ch, grenze - datei.neben, weise.nebenher);
+    const LeseErgebnis gelesen =
+        datei.bytes.empty() ? jpeg_dekodieren(pfad, ziel) : in_baendern(datei.bytes, weise.baender, ziel);
+    datei = BandDatei{};
     switch (gelesen) {
     case LeseErgebnis::Gelesen:
         break;
