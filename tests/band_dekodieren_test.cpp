@@ -95,13 +95,22 @@ TEST_P(Baender, GleichEinemDekoder) {
     ASSERT_FALSE(allein.fehler);
     for (const int n : {2, 3, 4, 7}) {
         SCOPED_TRACE(n);
-        TestZiel ziel;
-        std::vector<int> grenzen;
-        ASSERT_TRUE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(j.constData()),
-                                       static_cast<std::size_t>(j.size()), BandEinteilung{n}, ziel, grenzen));
-        EXPECT_GE(grenzen.size(), 3u) << "at least two bands";
-        EXPECT_FALSE(ziel.rueckwaerts);
-        ASSERT_EQ(ziel.pixel, referenz);
+        // the program's pieces, and pieces so small that every kind of byte meets a piece boundary
+        for (const std::size_t stueck : {BandEinteilung{}.stueck, std::size_t{1}, std::size_t{2},
+                                         std::size_t{5}, std::size_t{13}, std::size_t{64}}) {
+            SCOPED_TRACE(stueck);
+            TestZiel ziel;
+            std::vector<int> grenzen;
+            BandBericht bericht;
+            ASSERT_TRUE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(j.constData()),
+                                           static_cast<std::size_t>(j.size()),
+                                           BandEinteilung{n, stueck, &bericht}, ziel, grenzen));
+            EXPECT_GE(grenzen.size(), 3u) << "at least two bands";
+            EXPECT_FALSE(ziel.rueckwaerts);
+            EXPECT_TRUE(bericht.stuecke_gut && bericht.kontext_gut);
+            EXPECT_GT(bericht.kontextzeilen, 0);
+            ASSERT_EQ(ziel.pixel, referenz);
+        }
         gleich(foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{n, false}), allein);
     }
 }
