@@ -636,11 +636,23 @@ int einlesen_befehl(const char* pfad, const Optionen& o) {
     Pixmap foto;
     QImage anzeige;
     std::optional<EinleseWeise> weise;
-    if (o.baender) weise = EinleseWeise{*o.baender, *o.baender > 1};
+    BandBericht bericht;
+    if (o.baender) weise = EinleseWeise{*o.baender, *o.baender > 1, &bericht};
+    const auto anfang = Uhr::now();
     if (!einlesen(QFile::decodeName(pfad), &foto, &anzeige, weise)) return 1;
+    const double ns = std::chrono::duration<double, std::nano>(Uhr::now() - anfang).count();
     if (!o.ppm.empty() && !ppm_schreiben(foto, o.ppm)) return 1;
     std::printf("%dx%d -> %dx%d, Spitze %ld KiB\n", foto.breite, foto.hoehe, anzeige.width(),
                 anzeige.height(), spitze_kib());
+    // what the band decode's run-time checks cost, against the whole intake
+    if (bericht.stuecke > 0)
+        std::printf(
+            "Prüfungen: %ld Stücke in %.1f µs (%.3f %%), %ld Kontextzeilen in %.1f µs (%.3f %%), Einlesen "
+            "%.1f ms\n",
+            static_cast<long>(bericht.stuecke), static_cast<double>(bericht.stueck_ns) / 1e3,
+            100.0 * static_cast<double>(bericht.stueck_ns) / ns, static_cast<long>(bericht.kontextzeilen),
+            static_cast<double>(bericht.kontext_ns) / 1e3,
+            100.0 * static_cast<double>(bericht.kontext_ns) / ns, ns / 1e6);
     return 0;
 }
 

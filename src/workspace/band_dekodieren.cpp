@@ -109,6 +109,15 @@ std::uint8_t* kopf_und_anlegen(jpeg_decompress_struct& info, Fehlerfalle& fehler
                         info.num_components);
 }
 
+// Creates a decompressor with its error trap set first: libjpeg reports a failed allocation while creating
+// it through the trap too.
+bool dekompressor_anlegen(jpeg_decompress_struct& info, Fehlerfalle& fehler) {
+    info.err = fehlerfalle_einrichten(fehler);
+    if (setjmp(fehler.sprung)) return false;
+    jpeg_create_decompress(&info);
+    return true;
+}
+
 // Decodes a band through info (its source set; its header read already when kopf_gelesen): the context rows
 // into kratz, the band's rows into the pixmap. False on a fatal error, any warning after the header, or when
 // another band failed (looked at after each batch of rows).
@@ -249,10 +258,11 @@ bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
     quelle_einrichten(q, strom);
     jpeg_decompress_struct info{};
     Fehlerfalle fehler{};
-    info.err = fehlerfalle_einrichten(fehler);
-    jpeg_create_decompress(&info);
-    info.src = &q.pub;
-    const bool gut = band_zeilen(info, fehler, a, b, au.aus, au.kratz[k].data(), *au.ziel, false, abbruch);
+    bool gut = dekompressor_anlegen(info, fehler);
+    if (gut) {
+        info.src = &q.pub;
+        gut = band_zeilen(info, fehler, a, b, au.aus, au.kratz[k].data(), *au.ziel, false, abbruch);
+    }
     jpeg_destroy_decompress(&info);
     au.stuecke[k] = strom.stuecke();
     au.stueck_ns[k] = strom.pruef_ns();
@@ -340,10 +350,10 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinte
 
     jpeg_decompress_struct info{};
     Fehlerfalle fehler{};
-    info.err = fehlerfalle_einrichten(fehler);
-    jpeg_create_decompress(&info);
     bool gelungen = false;
-    if (std::uint8_t* pixel = kopf_und_anlegen(info, fehler, daten, groesse, a, ziel)) {
+    std::uint8_t* pixel = nullptr;
+    if (dekompressor_anlegen(info, fehler)) pixel = kopf_und_anlegen(info, fehler, daten, groesse, a, ziel);
+    if (pixel) {
         au.aus = Ausgabe{static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                          info.output_components, pixel,
                          static_cast<std::size_t>(info.output_width) *

@@ -3,6 +3,7 @@
 // display copy out, or why there is none. The handler, the benchmark and the fuzz target all call this.
 
 #include "platform/pixmap.h"
+#include "workspace/band_dekodieren.h"
 
 #include <QImage>
 #include <QString>
@@ -58,6 +59,8 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
 struct EinleseWeise {
     int baender = 1;
     bool nebenher = false;
+    // when set, what the band decode's checks found and cost (left as it is when no bands ran)
+    BandBericht* bericht = nullptr;
 };
 
 // The same, decoding as weise says; the first form uses every core the process may use.
