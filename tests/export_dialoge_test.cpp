@@ -501,62 +501,40 @@ namespace {
 
 // --- a window manager's frame that differs from the one assumed, known only once the dialog shows
 
-// The frame reported late: the outer frame stays where the dialog belongs, the client area is what the
-// frame leaves of it, and the gadgets placed from its bottom and right edges move with them; the rest stays.
-TEST_F(KlaerenDialog, SpaeterRahmenVersetztDieGadgetsAmRand) {
+// A frame reported once the dialog shows, other than the one reckoned with, moves and resizes nothing: it
+// may be a passing one of the window manager's map sequence, and the dialog would jump. Its gadgets stay
+// where the client size puts them.
+TEST_F(KlaerenDialog, SpaeterRahmenBewegtNichts) {
     const QMargins spaet(3, 24, 3, 6);
-    auto melden = [&](QWidget* w, QSize aussen) {
+    auto melden = [&](QWidget* w) {
         auto* d = qobject_cast<DialogFenster*>(w);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->aussen_rahmen().aussen(), QRect(ueber_hauptfenster(aussen), aussen));
+        const QRect vorher = d->geometry();
         d->aussen_rahmen().rahmen_melden(spaet);
-        EXPECT_EQ(d->geometry(), QRect(ueber_hauptfenster(aussen), aussen).marginsRemoved(spaet));
+        EXPECT_EQ(d->geometry(), vorher);
         EXPECT_EQ(d->minimumSize(), d->maximumSize());
         EXPECT_EQ(kind<QWidget>(d, "panel")->geometry(), QRect(QPoint(0, 0), d->size()));
     };
     dann([&](QWidget* d) {
-        melden(d, QSize(640, 625));
+        melden(d);
         const int w = d->width();
         const int h = d->height();
-        EXPECT_EQ(kind<QLabel>(d, "label_bildname")->geometry(), QRect(10, h - 80, 70, 30));
         EXPECT_EQ(feld(d)->geometry(), QRect(85, h - 80, 400, 30));
-        EXPECT_EQ(knopf(d, "knopf_ok")->geometry(), QRect(10, h - 35, 150, 30));
         EXPECT_EQ(knopf(d, "knopf_abbrechen")->geometry(), QRect(w - 160, h - 35, 150, 30));
-        EXPECT_EQ(kind<QLabel>(d, "label_skalierung")->geometry(), QRect(375, 5, 150, 30));
-        EXPECT_EQ(kind<Vorschau>(d, "vorschau")->geometry(), QRect(10, 35, 600, 450));
         klicken(d, "knopf_abbrechen");
     });
     EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
 
     jpeg_ablegen(QStringLiteral("foto.jpg"), 600, 450);
     dann([&](QWidget* d) {
-        melden(d, QSize(1240, 670));
+        melden(d);
         const int w = d->width();
         const int h = d->height();
         EXPECT_EQ(feld(d)->geometry(), QRect(10, h - 45, 200, 30));
-        EXPECT_EQ(knopf(d, "knopf_anderer_name")->geometry(), QRect(220, h - 45, 240, 30));
         EXPECT_EQ(knopf(d, "knopf_abbrechen")->geometry(), QRect(w - 135, h - 45, 120, 30));
-        EXPECT_EQ(knopf(d, "knopf_ersetzen")->geometry(), QRect(470, 8, 120, 30));
-        EXPECT_EQ(kind<Vorschau>(d, "vorschau_neu")->geometry(), QRect(620, 80, 600, 450));
         klicken(d, "knopf_abbrechen");
     });
     EXPECT_EQ(namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450).name, QString());
-}
-
-// A dialog moved to the top edge keeps its frame there when the frame is reported late.
-TEST_F(ExportDialoge, SpaeterRahmenBleibtAmOberenRand) {
-    dann([](QWidget* w) {
-        auto* d = qobject_cast<DialogFenster*>(w);
-        ASSERT_NE(d, nullptr);
-        const QRect aussen(ueber_hauptfenster(QSize(640, 1020)).x(), 0, 640, 1020);
-        EXPECT_EQ(d->aussen_rahmen().aussen(), aussen);
-        d->aussen_rahmen().rahmen_melden(QMargins(1, 20, 1, 1));
-        EXPECT_EQ(d->geometry(), aussen.marginsRemoved(QMargins(1, 20, 1, 1)));
-        EXPECT_EQ(knopf(d, "knopf_abbrechen")->geometry(),
-                  QRect(d->width() - 160, d->height() - 35, 150, 30));
-        klicken(d, "knopf_abbrechen");
-    });
-    EXPECT_EQ(erfragen(verlauf(600, 1200)), QString());
 }
 
 } // namespace

@@ -62,4 +62,16 @@ TEST_F(Faeden, FehlschlagBrichtDieAnderenAb) {
     }
 }
 
+// Jobs left to the calling thread are not started once one has failed; the run is false.
+TEST_F(Faeden, NachFehlschlagKeineWeiterenAuftraegeHier) {
+    nahtstellen.faden_verweigert = [](int) { return true; };
+    std::vector<int> gelaufen;
+    const bool gut = gemeinsam_ausfuehren(4, [&](int i, const std::atomic<bool>&) {
+        gelaufen.push_back(i);
+        return i != 1;
+    });
+    EXPECT_FALSE(gut);
+    EXPECT_EQ(gelaufen, (std::vector<int>{0, 1}));
+}
+
 } // namespace

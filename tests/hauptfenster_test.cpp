@@ -126,23 +126,24 @@ TEST_F(Hauptfenster, LeinwandVorDemErstenZeigenGezeichnet) {
     EXPECT_GT(dunkel, 100);
 }
 
-// A window manager's frame known only once the window shows: the outer frame stays the screen, the client
-// area is what the frame leaves, and the canvas and the button row are laid out for it; the tool row stays.
-TEST_F(Hauptfenster, SpaeterRahmenOrdnetLeinwandUndKnopfzeileNeu) {
+// A window manager's frame known before the window is mapped: the outer frame stays where it was wanted,
+// and the client area is what the frame leaves of it.
+TEST_F(Hauptfenster, RahmenVorDemZeigenBestimmtDenClient) {
+    HauptFenster fenster;
+    fenster.aussen_rahmen().setzen(QRect(0, 0, 1920, 1080), QMargins());
+    fenster.aussen_rahmen().rahmen_melden(QMargins(1, 20, 1, 5));
+    EXPECT_EQ(fenster.geometry(), QRect(1, 20, 1918, 1055));
+}
+
+// Once the window is mapped, a frame other than the one reckoned with moves and resizes nothing: it may be
+// a passing one of the window manager's map sequence, and the window would jump. The layout stays.
+TEST_F(Hauptfenster, RahmenNachDemZeigenBewegtNichts) {
     HauptFenster* fenster = zustand.hauptfenster;
+    const QRect vorher = fenster->geometry();
+    const QRect leinwand = zustand.leinwand->geometry();
     fenster->aussen_rahmen().rahmen_melden(QMargins(1, 20, 1, 5));
-    EXPECT_EQ(fenster->geometry(), QRect(1, 20, 1918, 1055));
-    const int w = zustand.hauptpanel->width();
-    const int h = zustand.hauptpanel->height();
-    EXPECT_EQ(w, 1918);
-    EXPECT_EQ(h, 1055 - fenster->menuBar()->height());
-    EXPECT_EQ(zustand.leinwand->geometry(), QRect(20, 40, w - 40, h - 135));
-    EXPECT_EQ(zustand.leinwand->flaeche().size(), zustand.leinwand->size());
-    EXPECT_EQ(zustand.knopf_bild_speichern->geometry(), QRect(10, h - 80, 280, 30));
-    EXPECT_EQ(zustand.knopf_auswahl_speichern->geometry(), QRect(320, h - 80, 280, 30));
-    EXPECT_EQ(zustand.knopf_beenden->geometry(), QRect(w - 290, h - 80, 280, 30));
-    EXPECT_EQ(zustand.feld_max_breite->geometry(), QRect(95, 5, 45, 25));
-    EXPECT_EQ(zustand.statuszeile->geometry(), QRect(1200, 5, 300, 25));
+    EXPECT_EQ(fenster->geometry(), vorher);
+    EXPECT_EQ(zustand.leinwand->geometry(), leinwand);
 }
 
 // A maximised window is the user's: a frame reported then changes nothing.

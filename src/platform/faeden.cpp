@@ -63,8 +63,9 @@ bool gemeinsam_ausfuehren(int anzahl, const Teilauftrag& auftrag, const std::fun
     for (int i = 1; i < anzahl; ++i)
         if (!starten(faeden, lauf, gelungen, i)) hier[static_cast<std::size_t>(i)] = 1;
     hier[0] = 1;
+    // a job left to this thread starts only while no other has failed: its result would be thrown away
     for (int i = 0; i < anzahl; ++i)
-        if (hier[static_cast<std::size_t>(i)])
+        if (hier[static_cast<std::size_t>(i)] && (i == 0 || !lauf.abbruch.load()))
             gelungen[static_cast<std::size_t>(i)] = ausfuehren(lauf, i) ? 1 : 0;
     for (std::thread& f : faeden)
         f.join();

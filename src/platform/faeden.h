@@ -11,7 +11,8 @@
 using Teilauftrag = std::function<bool(int nummer, const std::atomic<bool>& abbruch)>;
 
 // Runs jobs 0 .. anzahl - 1 at once: job 0 on the calling thread, each other job on a helper thread, and a
-// job whose thread will not start on the calling thread after job 0, in order. An exception in a job counts
+// job whose thread will not start on the calling thread after job 0, in order, unless a job has failed by
+// then. An exception in a job counts
 // as its failure and never leaves its thread. When a job fails, the flag is set and bei_abbruch (if any) is
 // called once, from that job's thread, so that jobs waiting for each other can be woken. Every helper is
 // joined before this returns; true when every job succeeded.

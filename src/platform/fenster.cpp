@@ -92,8 +92,14 @@ void AussenRahmen::rahmen_melden(const QMargins& echt) {
     if (!glaubhaft) return;
     if (*glaubhaft != rahmen_) {
         rahmen_ = *glaubhaft;
-        anwenden();
-        return;
+        // a shown window is not moved for a frame other than the one reckoned with: what a window manager
+        // reports during its map sequence, even before Qt counts the window as exposed, may be a passing
+        // frame (i3 under load), and the window would jump; only a title bar outside the work area is put
+        // back
+        if (!fenster_->isVisible()) {
+            anwenden();
+            return;
+        }
     }
     if (abgebildet) lage_pruefen();
 }

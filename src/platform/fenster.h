@@ -30,9 +30,9 @@ class AussenRahmen : public QObject {
     const QRect& aussen() const { return aussen_; }
     // The client size last asked for: the outer size less the frame reckoned with.
     QSize angefordert() const { return angefordert_.size(); }
-    // The native window reports its frame: believable margins other than those used so far correct the
-    // client rectangle, and a frame seen outside the work area is put back. Called on the window's own move,
-    // resize and expose events.
+    // The native window reports its frame: before the window is shown, believable margins other than those
+    // used so far correct the client rectangle; once it is shown, only a frame whose title bar is outside
+    // the work area is put back. Called on the window's own move, resize and expose events.
     void rahmen_melden(const QMargins& echt);
 
   protected:
