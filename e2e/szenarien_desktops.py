@@ -196,6 +196,9 @@ class SwayFenster:
 
     def geometrie(self, p, titel):
         knoten = self.sway.fenster(p.prozess.pid, lambda name: titel_passt(name, titel))
+        if not knoten:
+            # over AT-SPI the window may be there before sway's tree has it: a wait goes on
+            raise LookupError(f"Fenster {titel!r} noch nicht im Baum von sway")
         pruefe_gleich(len(knoten), 1, f"Fenster {titel!r} im Baum von sway")
         r, f, t = knoten[0]["rect"], knoten[0]["window_rect"], knoten[0]["deco_rect"]
         # sway leaves the title bar (deco_rect) out of a window's rect: the frame holds both
