@@ -58,6 +58,17 @@ BitStelle BitLeser::stelle() const {
     return BitStelle{p, 8 * zurueck - echt};
 }
 
+std::size_t naechster_marker(const std::uint8_t* daten, std::size_t p, std::size_t bis) {
+    while (p < bis) {
+        const void* f = std::memchr(daten + p, 0xFF, bis - p);
+        if (!f) return bis;
+        p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(f) - daten);
+        if (p + 1 >= bis || daten[p + 1] != 0x00) return p;
+        p += 2;
+    }
+    return bis;
+}
+
 std::uint64_t bitabstand(const std::uint8_t* daten, BitStelle von, BitStelle bis) {
     std::uint64_t bytes = 0;
     for (std::size_t p = von.byte; p < bis.byte; ++bytes)

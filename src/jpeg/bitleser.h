@@ -36,6 +36,11 @@ inline bool ist_marker(const std::uint8_t* daten, std::size_t groesse, std::size
     return p < groesse && daten[p] == 0xFF && (p + 1 >= groesse || daten[p + 1] != 0x00);
 }
 
+// The first marker of daten[p, bis) (stuffed 0xFF 0x00 pairs are data; a 0xFF as the last byte before bis
+// counts as a stop, for its next byte is not there to tell), or bis when there is none. The one scan for
+// markers: restart markers, the end of the scan, and where a copy of bytes must stop.
+std::size_t naechster_marker(const std::uint8_t* daten, std::size_t p, std::size_t bis);
+
 // The bits of daten[0, grenze) from a start on, up to 64 of them at hand. grenze is the data's end or any
 // byte boundary the caller wants the bits to stop at.
 class BitLeser {

@@ -79,22 +79,10 @@ void BitSchreiber::auffuellen() {
     bytes_leeren();
 }
 
-std::size_t BitSchreiber::ausgerichtet_kopieren(const std::uint8_t* daten, std::size_t groesse,
-                                                std::size_t von, std::size_t bis) {
-    // the file's bytes as they are, stuffing included, up to the first marker
-    std::size_t p = von;
-    while (p < bis) {
-        const void* f = std::memchr(daten + p, 0xFF, bis - p);
-        const std::size_t ff =
-            f ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(f) - daten) : bis;
-        // a stuffing pair cut by bis counts as a stop, like a marker
-        if (ff >= bis || ist_marker(daten, groesse, ff) || ff + 1 >= bis) {
-            p = ff;
-            break;
-        }
-        p = ff + 2;
-    }
-    p = std::min(p, bis);
+std::size_t BitSchreiber::ausgerichtet_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis) {
+    // the file's bytes as they are, stuffing included, up to the first marker; a stuffing pair cut by bis
+    // counts as a stop, like a marker
+    std::size_t p = naechster_marker(daten, von, bis);
     const std::size_t n = p - von;
     if (static_cast<std::size_t>(ende_ - ziel_) < n + 8) {
         gut_ = false;
@@ -142,7 +130,7 @@ Kopie BitSchreiber::kopieren(const std::uint8_t* daten, std::size_t groesse, Bit
     if (von.bit == 0 && belegt_ % 8 == 0 && von.byte <= bis.byte) {
         // both on a byte boundary: the whole bytes waiting go out first, then the file's bytes as they are
         bytes_leeren();
-        const std::size_t p = ausgerichtet_kopieren(daten, groesse, von.byte, bis.byte);
+        const std::size_t p = ausgerichtet_kopieren(daten, von.byte, bis.byte);
         if (!gut_) return Kopie{von, false};
         if (p < bis.byte) return Kopie{BitStelle{p, 0}, false};
         if (bis.bit == 0) return Kopie{bis, true};

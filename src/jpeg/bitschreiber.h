@@ -44,8 +44,7 @@ class BitSchreiber {
   private:
     void leeren();
     void bytes_leeren();
-    std::size_t ausgerichtet_kopieren(const std::uint8_t* daten, std::size_t groesse, std::size_t von,
-                                      std::size_t bis);
+    std::size_t ausgerichtet_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis);
     Kopie bitweise_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
 
     std::uint8_t* ziel_ = nullptr;
