@@ -27,6 +27,22 @@ def gruppen_datei(gruppe, v1, v2):
     return os.path.join(gruppe, v2 if os.path.exists(os.path.join(gruppe, v2)) else v1)
 
 
+def ruhige_belegung(k, gruppe):
+    """The group's use once the program's start-up has settled: on a busy machine the window is up before
+    the program has taken all it takes at start (fonts, the accessibility bridge), and a limit set from an
+    earlier reading leaves the photo less room than it should."""
+    datei = gruppen_datei(gruppe, "memory.usage_in_bytes", "memory.current")
+    gelesen = []
+
+    def ruhig():
+        with open(datei) as d:
+            gelesen.append(int(d.read()))
+        return len(gelesen) >= 5 and max(gelesen[-5:]) - min(gelesen[-5:]) < 1024 ** 2
+
+    k.warten_bis(ruhig, "gleichbleibender Speicher der cgroup", frist=30, intervall=0.1)
+    return max(gelesen[-5:])
+
+
 def szenario(k, sitzung, ordner):
     """In a memory cgroup that holds a 7000 x 4800 photo (96 MiB) with room to spare, but not a second copy
     of it: saving the whole photo fitted into 6999 x 6999 gets "Das Bild ist zu groß" in the message box
@@ -42,8 +58,7 @@ def szenario(k, sitzung, ordner):
             p.hauptfenster()
             with open(f"/proc/{p.prozess.pid}/cgroup") as datei:
                 k.pruefe(os.path.basename(gruppe) in datei.read(), "Kadrino läuft nicht in der Speicher-cgroup")
-            with open(gruppen_datei(gruppe, "memory.usage_in_bytes", "memory.current")) as datei:
-                belegt = int(datei.read())
+            belegt = ruhige_belegung(k, gruppe)
             foto_bytes = breite * hoehe * 3
             # the photo and its display copy fit, with room for what the sanitizer build adds to them (about
             # 0.5 of the photo); a second picture of the photo's size does not
