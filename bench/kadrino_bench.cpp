@@ -20,6 +20,7 @@
 #include "export/datei_ersetzen.h"
 #include "export/export_kern.h"
 #include "platform/zeichnen.h"
+#include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
 #include "workspace/jpeg_lesen.h"
 

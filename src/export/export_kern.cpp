@@ -1,6 +1,5 @@
 #include "export/export_kern.h"
 
-#include "export/jpeg_baender.h"
 #include "export/jpeg_schreiben.h"
 #include "workspace/skalieren.h"
 
@@ -18,17 +17,6 @@ bool rechteck_gueltig(const Pixmap& foto, int x, int y, int b, int h) {
 void vorrat_raeumen(std::uint64_t bedarf, std::uint64_t speicher) {
     const std::uint64_t vorrat = pixmap_vorrat_bytes();
     if (bedarf > (speicher > vorrat ? speicher - vorrat : 0)) pixmap_vorrat_freigeben();
-}
-
-// The stream of bild from baender encoders, 0 leaving the count to the cores; the one encoder where the
-// picture is too small for that many bands.
-std::optional<QByteArray> kodieren(const PixmapSicht& bild, int baender) {
-    if (baender == 0) return jpeg_kodieren(bild);
-    if (baender > 1) {
-        std::optional<QByteArray> strom = jpeg_baender_kodieren(bild, baender);
-        if (strom) return strom;
-    }
-    return jpeg_einzeln_kodieren(bild);
 }
 
 } // namespace
@@ -83,6 +71,6 @@ ExportErgebnis export_bild(const Pixmap& foto, int x, int y, int b, int h, int g
         }
         e.bild = std::move(*klein);
     }
-    e.strom = kodieren(e.bild.sicht(), baender);
+    e.strom = baender == 0 ? jpeg_kodieren(e.bild.sicht()) : jpeg_kodieren(e.bild.sicht(), baender);
     return e;
 }

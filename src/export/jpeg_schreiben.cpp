@@ -68,9 +68,12 @@ std::size_t jpeg_puffer_groesse(const PixmapSicht& bild) {
 }
 
 std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild) {
-    const int kerne = rechenkerne();
-    if (kerne > 1) {
-        std::optional<QByteArray> strom = jpeg_baender_kodieren(bild, kerne);
+    return jpeg_kodieren(bild, rechenkerne());
+}
+
+std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild, int baender) {
+    if (baender > 1) {
+        std::optional<QByteArray> strom = jpeg_baender_kodieren(bild, baender);
         if (strom) return strom;
     }
     return jpeg_einzeln_kodieren(bild);

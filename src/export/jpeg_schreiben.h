@@ -11,6 +11,9 @@
 // Encoded in bands on the cores the process may use, with the bytes of one encoder.
 std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild);
 
+// The same stream from up to baender encoders (1: one encoder), whatever the cores.
+std::optional<QByteArray> jpeg_kodieren(const PixmapSicht& bild, int baender);
+
 // The same stream from one libjpeg encoder on the calling thread: the path for one core and tiny pictures,
 // and what the bands are held to.
 std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild);

@@ -3,12 +3,13 @@
 // display copy out, or why there is none. The handler, the benchmark and the fuzz target all call this.
 
 #include "platform/pixmap.h"
-#include "workspace/band_dekodieren.h"
 
 #include <QImage>
 #include <QString>
 #include <cstdint>
 #include <optional>
+
+struct BandBericht;
 
 // Display scale of a photo on the canvas.
 struct AnzeigeMasse {
