@@ -53,7 +53,12 @@ def szenario(k, sitzung, ordner):
     # the group's limit follows the program's own use once its window is up: that use differs between the
     # normal and the sanitizer build, while the photo's room must not
     with k.speichergruppe(2 * 1024 ** 3) as gruppe:
-        p = sitzung.programm_starten(vorsatz=["sh", "-c", 'echo $$ > "$0/cgroup.procs" && exec "$@"', gruppe])
+        vorsatz = ["sh", "-c", 'echo $$ > "$0/cgroup.procs" && exec "$@"', gruppe]
+        if "ASAN_OPTIONS" in sitzung.env:
+            # the sanitizer holds freed memory back in its quarantine (up to 256 MiB), and the group counts it:
+            # the band decode's freed buffers alone took the room this scenario leaves for the small save
+            vorsatz += ["env", "ASAN_OPTIONS=" + sitzung.env["ASAN_OPTIONS"] + ":quarantine_size_mb=0"]
+        p = sitzung.programm_starten(vorsatz=vorsatz)
         try:
             p.hauptfenster()
             with open(f"/proc/{p.prozess.pid}/cgroup") as datei:
