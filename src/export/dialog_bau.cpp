@@ -112,6 +112,5 @@ void nach_oben_schieben(DialogFenster* fenster) {
 }
 
 void dialog_zeigen(DialogFenster* fenster) {
-    fenster->show();
-    fenster->activateWindow();
+    fenster->zeigen();
 }

@@ -146,7 +146,6 @@ QString namen_erfragen(const Pixmap& bild, const QString& frage, int ausschnitt,
     const QString ergebnis = dialog_laufen(d, min_laenge, max_laenge);
 
     if (zustand.hauptfenster) zustand.hauptfenster->setEnabled(true);
-    d.fenster->letztes_bild_abwarten();
-    delete d.fenster;
+    d.fenster->entsorgen();
     return ergebnis;
 }

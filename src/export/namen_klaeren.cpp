@@ -161,7 +161,6 @@ TAntwort namen_klaeren(const QString& zielname, const Pixmap& bild, int neue_bre
     d.feld_name->setFocus();
     d.feld_name->selectAll();
     const TAntwort antwort = dialog_laufen(d, zielname);
-    d.fenster->letztes_bild_abwarten();
-    delete d.fenster;
+    d.fenster->entsorgen();
     return antwort;
 }

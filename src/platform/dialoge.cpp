@@ -12,12 +12,21 @@
 
 namespace {
 
+// The window a system dialog belongs to: the active one, unless it takes no input, as a dialog of the
+// program's own that is going (it lives on for a frame on Wayland, and would take the message box with it).
+QWidget* eltern() {
+    QWidget* fenster = QApplication::activeWindow();
+    while (fenster && !fenster->isEnabled())
+        fenster = fenster->parentWidget() ? fenster->parentWidget()->window() : nullptr;
+    return fenster;
+}
+
 class QtDialoge final : public SystemDialoge {
   public:
     void nachricht(const QString& titel, const QString& text, bool ernst) override {
         const FokusZurueck fokus;
         QMessageBox box(ernst ? QMessageBox::Warning : QMessageBox::Information, titel, text,
-                        QMessageBox::NoButton, QApplication::activeWindow());
+                        QMessageBox::NoButton, eltern());
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setWindowModality(Qt::ApplicationModal);
         // after the modality: the message box re-parents itself there and drops every earlier window flag
@@ -27,7 +36,7 @@ class QtDialoge final : public SystemDialoge {
 
     QString datei_oeffnen(const QString& titel, const QString& filtername, const QString& endung) override {
         const FokusZurueck fokus;
-        QFileDialog dialog(QApplication::activeWindow(), titel);
+        QFileDialog dialog(eltern(), titel);
         datei_dialog_einrichten(dialog, filtername, endung);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().constFirst();
@@ -35,7 +44,7 @@ class QtDialoge final : public SystemDialoge {
 
     std::optional<QColor> farbe_waehlen(const QColor& vorgabe) override {
         const FokusZurueck fokus;
-        QColorDialog dialog(vorgabe, QApplication::activeWindow());
+        QColorDialog dialog(vorgabe, eltern());
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.currentColor();
@@ -44,7 +53,7 @@ class QtDialoge final : public SystemDialoge {
 
 } // namespace
 
-FokusZurueck::FokusZurueck() : fenster_(QApplication::activeWindow()), fokus_(QApplication::focusWidget()) {
+FokusZurueck::FokusZurueck() : fenster_(eltern()), fokus_(QApplication::focusWidget()) {
     // without an active window (no window manager gave one yet) the focus widget's window is the one
     if (!fenster_ && fokus_) fenster_ = fokus_->window();
 }

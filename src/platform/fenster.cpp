@@ -9,8 +9,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
@@ -19,9 +19,14 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(platzierung_protokoll, "kadrino.platzierung", QtWarningMsg)
+
 // How long a closing window waits for the compositor to take its last frame: a frame is due within a
-// refresh; a compositor that draws nothing (hidden output) needn't hold the program up.
+// refresh; a compositor that draws nothing (hidden output) needn't keep the window.
 constexpr int bild_frist_ms = 200;
+
+// How long a window waits for the window manager to say what frame it will get.
+constexpr int antwort_frist_ms = 500;
 
 bool hat_dateien(const QMimeData* daten) {
     if (!daten || !daten->hasUrls()) return false;
@@ -40,28 +45,75 @@ void schliessen_melden(QObject* fenster) {
 } // namespace
 
 AussenRahmen::AussenRahmen(QWidget* fenster, bool feste_groesse)
-    : QObject(fenster), fenster_(fenster), feste_groesse_(feste_groesse) {}
+    : QObject(fenster), fenster_(fenster), feste_groesse_(feste_groesse) {
+    zustand_.wayland = auf_wayland();
+    zustand_.bereich = arbeitsbereich();
+    if (QScreen* schirm = QGuiApplication::primaryScreen())
+        connect(schirm, &QScreen::availableGeometryChanged, this, [this](const QRect& bereich) {
+            Meldung m;
+            m.art = MeldungArt::Arbeitsbereich;
+            m.bereich = bereich;
+            melden(m);
+        });
+}
+
+AussenRahmen::~AussenRahmen() = default;
 
 void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
-    aussen_ = in_arbeitsbereich(aussen, arbeitsbereich());
-    lage_korrekturen_ = 0;
     // a window manager frames a window of fixed size otherwise (no resize handle): its size hints go out
     // before the frame is asked for
-    if (feste_groesse_) fenster_->setFixedSize(aussen_.marginsRemoved(vermutet).size());
+    if (feste_groesse_)
+        fenster_->setFixedSize(in_arbeitsbereich(aussen, arbeitsbereich()).marginsRemoved(vermutet).size());
     // the native window, so that a frame the platform knows before showing is used at once
     fenster_->winId();
     QWindow* nativ = fenster_->windowHandle();
-    rahmen_ = vermutet;
-    // the window manager's answer, zero margins included, is its frame to come
-    const std::optional<QMargins> erfragt = fenster_->isVisible() ? std::nullopt : x11_rahmen_erfragen(nativ);
-    const std::optional<QMargins> bekannt =
-        rahmen_glaubhaft(erfragt.value_or(nativ->frameMargins()), erfragt.has_value(), aussen_.size());
-    if (bekannt) rahmen_ = *bekannt;
     if (!beobachtet_) {
         nativ->installEventFilter(this);
+        beobachter_ = x11_rahmen_beobachten(nativ, [this](const QMargins& rand) {
+            // after Qt has handled the native event
+            QMetaObject::invokeMethod(
+                this, [this, rand] { rahmen_melden(rand); }, Qt::QueuedConnection);
+        });
         beobachtet_ = true;
     }
-    anwenden();
+    Meldung m;
+    m.art = MeldungArt::Wunsch;
+    m.aussen = aussen;
+    m.rahmen = vermutet;
+    m.bereich = arbeitsbereich();
+    melden(m);
+    if (zustand_.phase != Phase::Entwurf || zustand_.rahmen_bekannt) return;
+    rahmen_melden(x11_rahmen_ablesen(nativ).value_or(nativ->frameMargins()));
+    if (!zustand_.rahmen_bekannt) rahmen_erfragen();
+}
+
+void AussenRahmen::rahmen_erfragen() {
+    if (zustand_.erfragt || zustand_.wayland || !x11_rahmen_anfragen(fenster_->windowHandle())) return;
+    Meldung m;
+    m.art = MeldungArt::Erfragt;
+    melden(m);
+    // a window manager that doesn't answer in time holds the window up no longer; its answer still comes
+    QTimer::singleShot(antwort_frist_ms, this, [this] {
+        Meldung frist;
+        frist.art = MeldungArt::Frist;
+        melden(frist);
+    });
+}
+
+void AussenRahmen::zeigen(std::function<void()> zeigen) {
+    zeigen_ = std::move(zeigen);
+    Meldung m;
+    m.art = MeldungArt::Zeigen;
+    melden(m);
+}
+
+void AussenRahmen::rahmen_melden(const QMargins& echt) {
+    if (gemeldeter_rahmen_ == echt) return;
+    gemeldeter_rahmen_ = echt;
+    Meldung m;
+    m.art = MeldungArt::Rahmen;
+    m.rahmen = echt;
+    melden(m);
 }
 
 bool AussenRahmen::eventFilter(QObject* objekt, QEvent* ereignis) {
@@ -78,58 +130,59 @@ bool AussenRahmen::eventFilter(QObject* objekt, QEvent* ereignis) {
 void AussenRahmen::pruefen() {
     pruefung_angefordert_ = false;
     QWindow* nativ = fenster_->windowHandle();
+    if (!nativ) return;
     // the window manager's own word first: a frame found by climbing the window tree may hold a shadow
-    if (nativ) rahmen_melden(x11_rahmen_ablesen(nativ).value_or(nativ->frameMargins()));
+    rahmen_melden(x11_rahmen_ablesen(nativ).value_or(nativ->frameMargins()));
+    const bool frei =
+        !(fenster_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    if (frei == zustand_.fremd) {
+        Meldung m;
+        m.art = MeldungArt::Zustand;
+        m.frei = frei;
+        melden(m);
+    }
+    if (!nativ->isExposed()) return;
+    Meldung m;
+    m.art = zustand_.phase == Phase::Abgebildet ? MeldungArt::Konfiguriert : MeldungArt::Abgebildet;
+    m.klient = nativ->geometry();
+    m.aussen = fenster_->frameGeometry();
+    if (m.art == MeldungArt::Konfiguriert && m.klient == gemeldet_klient_ && m.aussen == gemeldet_aussen_)
+        return;
+    gemeldet_klient_ = m.klient;
+    gemeldet_aussen_ = m.aussen;
+    melden(m);
 }
 
-void AussenRahmen::rahmen_melden(const QMargins& echt) {
-    if (fenster_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    const QWindow* nativ = fenster_->windowHandle();
-    const bool abgebildet = nativ && nativ->isExposed();
-    // the window manager decides the size itself: the layout follows the size it gave
-    if (abgebildet && nativ->geometry().size() != angefordert_.size()) return;
-    const std::optional<QMargins> glaubhaft = rahmen_glaubhaft(echt, abgebildet, arbeitsbereich().size());
-    if (!glaubhaft) return;
-    if (*glaubhaft != rahmen_) {
-        rahmen_ = *glaubhaft;
-        // a shown window is not moved for a frame other than the one reckoned with: what a window manager
-        // reports during its map sequence, even before Qt counts the window as exposed, may be a passing
-        // frame (i3 under load), and the window would jump; only a title bar outside the work area is put
-        // back
-        if (!fenster_->isVisible()) {
-            anwenden();
-            return;
+void AussenRahmen::melden(const Meldung& meldung) {
+    const Handlung handlung = platzieren(zustand_, meldung);
+    const QString name = fenster_->objectName();
+    qCDebug(platzierung_protokoll).noquote() << name << meldung_text(meldung);
+    qCDebug(platzierung_protokoll).noquote() << name << handlung_text(handlung);
+    anwenden(handlung);
+}
+
+void AussenRahmen::anwenden(const Handlung& handlung) {
+    if (handlung.art != HandlungArt::Nichts) {
+        const QRect& innen = handlung.klient;
+        if (feste_groesse_) fenster_->setFixedSize(innen.size());
+        if (zustand_.wayland) {
+            // the compositor places the window; the client only says how large it would like to be
+            fenster_->resize(innen.size());
+        } else {
+            // a client rectangle: the window manager keeps the client there and puts its frame around it
+            fenster_->setGeometry(innen);
+            // the widget hands on only what changed against its own geometry, so a size alone would go out
+            // with the native window's position, which may still be one reported before the window manager
+            // moved it
+            if (fenster_->isVisible() && fenster_->windowHandle())
+                fenster_->windowHandle()->setGeometry(innen);
         }
     }
-    if (abgebildet) lage_pruefen();
-}
-
-void AussenRahmen::lage_pruefen() {
-    if (auf_wayland() || lage_korrekturen_ >= 2) return;
-    // a frame inside the work area stays where the window manager put it: moved now, it would jump
-    const QRect rahmen = fenster_->frameGeometry();
-    const QRect bereich = arbeitsbereich();
-    if (rahmen.top() >= bereich.top() && rahmen.left() >= bereich.left()) return;
-    const QPoint fehler = rahmen.topLeft() - aussen_.topLeft();
-    ++lage_korrekturen_;
-    versatz_ -= fehler;
-    anwenden();
-}
-
-void AussenRahmen::anwenden() {
-    const QRect innen = aussen_.marginsRemoved(rahmen_).translated(versatz_);
-    angefordert_ = innen;
-    if (feste_groesse_) fenster_->setFixedSize(innen.size());
-    if (auf_wayland()) {
-        // the compositor places the window; the client only says how large it would like to be
-        fenster_->resize(innen.size());
-        return;
+    if (handlung.zeigen && zeigen_) {
+        const std::function<void()> zeigen = std::move(zeigen_);
+        zeigen_ = nullptr;
+        zeigen();
     }
-    // a client rectangle: the window manager keeps the client there and puts its frame around it
-    fenster_->setGeometry(innen);
-    // the widget hands on only what changed against its own geometry, so a size alone would go out with
-    // the native window's position, which may still be one reported before the window manager moved it
-    if (fenster_->isVisible() && fenster_->windowHandle()) fenster_->windowHandle()->setGeometry(innen);
 }
 
 QRect arbeitsbereich() {
@@ -154,10 +207,12 @@ void HauptFenster::bei_neuer_groesse(std::function<void()> anordnen) {
 }
 
 void HauptFenster::zeigen() {
-    if (auf_wayland())
-        showMaximized();
-    else
-        show();
+    rahmen_->zeigen([this] {
+        if (auf_wayland())
+            showMaximized();
+        else
+            show();
+    });
 }
 
 void HauptFenster::resizeEvent(QResizeEvent* ereignis) {
@@ -211,33 +266,43 @@ void DialogFenster::resizeEvent(QResizeEvent* ereignis) {
 
 namespace {
 
-// Ends the wait once Qt delivers the update asked for: it does so only after the pending frame's callback.
-class AktualisierungFilter : public QObject {
+// Deletes a window once Qt delivers the update asked for: it does so only after the pending frame's callback.
+class NachDemBildLoeschen : public QObject {
   public:
-    explicit AktualisierungFilter(QEventLoop& schleife) : schleife_(schleife) {}
+    explicit NachDemBildLoeschen(QObject* fenster) : QObject(fenster), fenster_(fenster) {}
 
   protected:
     bool eventFilter(QObject*, QEvent* ereignis) override {
-        if (ereignis->type() == QEvent::UpdateRequest) schleife_.quit();
+        if (ereignis->type() == QEvent::UpdateRequest) fenster_->deleteLater();
         return false;
     }
 
   private:
-    QEventLoop& schleife_;
+    QObject* fenster_;
 };
 
 } // namespace
 
-void DialogFenster::letztes_bild_abwarten() {
+void DialogFenster::zeigen() {
+    rahmen_->zeigen([this] {
+        show();
+        activateWindow();
+    });
+}
+
+void DialogFenster::entsorgen() {
+    ereignisse_verwerfen_von(this);
     QWindow* nativ = windowHandle();
-    if (!auf_wayland() || !nativ || !isVisible()) return;
-    QEventLoop schleife;
-    AktualisierungFilter filter(schleife);
-    nativ->installEventFilter(&filter);
+    if (!auf_wayland() || !nativ || !isVisible()) {
+        delete this;
+        return;
+    }
+    entsorgt_ = true;
+    setEnabled(false);
+    nativ->installEventFilter(new NachDemBildLoeschen(this));
     nativ->requestUpdate();
-    QTimer::singleShot(bild_frist_ms, &schleife, &QEventLoop::quit);
-    schleife.exec(QEventLoop::ExcludeUserInputEvents);
-    nativ->removeEventFilter(&filter);
+    // deleteLater may be called more than once
+    QTimer::singleShot(bild_frist_ms, this, &QObject::deleteLater);
 }
 
 void DialogFenster::abbrechen_knopf_setzen(QAbstractButton* knopf) {
@@ -246,7 +311,7 @@ void DialogFenster::abbrechen_knopf_setzen(QAbstractButton* knopf) {
 
 void DialogFenster::closeEvent(QCloseEvent* ereignis) {
     ereignis->ignore();
-    schliessen_melden(this);
+    if (!entsorgt_) schliessen_melden(this);
 }
 
 void DialogFenster::reject() {

@@ -1,64 +1,64 @@
 #pragma once
 // Windows whose close box and drops become records of the event queue.
 
+#include "platform/platzierung.h"
+
 #include <QDialog>
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
 
+class X11RahmenBeobachter;
+
 // Keeps a top-level window's outer frame, title bar and borders included, on a wanted rectangle inside the
-// work area. A window manager frames a window only after it is shown: before the first show the frame is
-// asked for (where the window manager answers that), else an assumed frame stands for it until the native
-// window reports one that can be believed (on a move, resize or expose); then the client rectangle is
-// corrected. The contents follow the client size by the window's own resize events, whoever changed it. A
-// maximised, full-screen or minimised window is left alone, and so is one whose window manager gave it
-// another size than the one asked for (a tiling layout): asked again, it would refuse without a word, and Qt
-// would believe the size asked for. On Wayland the compositor places every window: only the size is asked
-// for.
+// work area, by feeding what the program wants and what the window system reports into the placement step
+// (platform/platzierung.h) and doing what it says. Before the first show the frame is asked for where the
+// window manager answers that, and the show waits for the answer (or a short while), so that the window is
+// mapped once, where it stays. The contents follow the client size by the window's own resize events,
+// whoever changed it. On Wayland the compositor places every window: only the size is asked for.
 class AussenRahmen : public QObject {
     Q_OBJECT
   public:
     // feste_groesse: the window's client size is fixed (and stays fixed at its corrected size).
     AussenRahmen(QWidget* fenster, bool feste_groesse);
+    ~AussenRahmen() override;
     // The wanted outer rectangle, kept inside the work area; vermutet stands for the frame while the real
     // one is not known.
     void setzen(const QRect& aussen, const QMargins& vermutet);
-    const QRect& aussen() const { return aussen_; }
+    const QRect& aussen() const { return zustand_.aussen; }
     // The client size last asked for: the outer size less the frame reckoned with.
-    QSize angefordert() const { return angefordert_.size(); }
-    // The native window reports its frame: before the window is shown, believable margins other than those
-    // used so far correct the client rectangle; once it is shown, only a frame whose title bar is outside
-    // the work area is put back. Called on the window's own move, resize and expose events.
+    QSize angefordert() const { return zustand_.angefordert.size(); }
+    // The window system reports the window's frame: before the window is shown, it decides the client
+    // rectangle; once shown, the window stays where it is.
     void rahmen_melden(const QMargins& echt);
+    // Shows the window by zeigen, once the frame asked for is known or the window manager took too long.
+    void zeigen(std::function<void()> zeigen);
 
   protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
   private:
     void pruefen();
-    void anwenden();
-    // A frame found above or left of the work area (a title bar above the screen): asked once more, shifted
-    // by the error. One inside it is left where the window manager put it (i3 puts a new frame where its
-    // client was asked to be, but later moves the client): corrected, it would jump.
-    void lage_pruefen();
+    void melden(const Meldung& meldung);
+    void anwenden(const Handlung& handlung);
+    void rahmen_erfragen();
 
     QWidget* fenster_;
     bool feste_groesse_;
-    QRect aussen_;
-    // the frame the client rectangle was computed with
-    QMargins rahmen_;
-    // the client rectangle last asked for
-    QRect angefordert_;
+    Platzierung zustand_;
+    std::function<void()> zeigen_;
+    std::unique_ptr<X11RahmenBeobachter> beobachter_;
     bool beobachtet_ = false;
     bool pruefung_angefordert_ = false;
-    // a window manager that keeps a frame elsewhere is not asked without end
-    int lage_korrekturen_ = 0;
-    // what this window manager's placement takes off: added to every client position asked for
-    QPoint versatz_;
+    // what was last reported, so that a repeated event is not reported again
+    std::optional<QMargins> gemeldeter_rahmen_;
+    QRect gemeldet_klient_, gemeldet_aussen_;
 };
 
 // The work area of the primary screen: the screen less the panels.
@@ -107,10 +107,12 @@ class DialogFenster : public QDialog {
     AussenRahmen& aussen_rahmen() { return *rahmen_; }
     // Called, in the order given, whenever the client area changed its size.
     void bei_neuer_groesse(std::function<void()> anordnen);
-    // Before the window goes: on Wayland, waits a short while until the compositor has taken its last frame.
-    // Qt 6.4 answers a frame's callback on a thread of its own, and a window destroyed meanwhile ends the
-    // program (wl_proxy_unref: assertion on the refcount).
-    void letztes_bild_abwarten();
+    // Shows the window where its frame goes, and gives it the keyboard.
+    void zeigen();
+    // The window goes: deleted at once, or on Wayland once the compositor has taken its last frame (Qt 6.4
+    // answers a frame's callback on a thread of its own, and a window destroyed meanwhile ends the program:
+    // wl_proxy_unref, assertion on the refcount). Meanwhile it takes no input and raises no records.
+    void entsorgen();
 
   protected:
     void closeEvent(QCloseEvent* ereignis) override;
@@ -119,6 +121,7 @@ class DialogFenster : public QDialog {
 
   private:
     QAbstractButton* abbrechen_ = nullptr;
+    bool entsorgt_ = false;
     AussenRahmen* rahmen_;
     std::vector<std::function<void()>> anordnen_;
 };

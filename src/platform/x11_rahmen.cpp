@@ -1,10 +1,7 @@
 #include "platform/x11_rahmen.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QByteArray>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWindow>
 #include <cstdint>
 #include <cstdlib>
@@ -12,10 +9,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-// How long the window manager may take to answer; an answer that comes later still arrives as a frame
-// change after the first show.
-constexpr int antwort_frist_ms = 500;
 
 xcb_connection_t* verbindung() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -66,27 +59,6 @@ bool unterstuetzt(xcb_connection_t* c, xcb_atom_t gesucht) {
     return gefunden;
 }
 
-// Ends the wait once the window manager has set the frame on the window.
-class AntwortFilter : public QAbstractNativeEventFilter {
-  public:
-    AntwortFilter(xcb_window_t fenster, xcb_atom_t name, QEventLoop& schleife)
-        : fenster_(fenster), name_(name), schleife_(schleife) {}
-
-    bool nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) override {
-        if (art != "xcb_generic_event_t") return false;
-        const auto* e = static_cast<const xcb_generic_event_t*>(nachricht);
-        if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* p = static_cast<const xcb_property_notify_event_t*>(nachricht);
-        if (p->window == fenster_ && p->atom == name_) schleife_.quit();
-        return false;
-    }
-
-  private:
-    xcb_window_t fenster_;
-    xcb_atom_t name_;
-    QEventLoop& schleife_;
-};
-
 } // namespace
 
 bool auf_wayland() {
@@ -99,34 +71,43 @@ std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster) {
     return ausdehnung_lesen(c, static_cast<xcb_window_t>(fenster->winId()), atom(c, "_NET_FRAME_EXTENTS"));
 }
 
-std::optional<QMargins> x11_rahmen_erfragen(QWindow* fenster) {
+bool x11_rahmen_anfragen(QWindow* fenster) {
     xcb_connection_t* c = verbindung();
-    if (!c || !fenster) return std::nullopt;
-    const auto kennung = static_cast<xcb_window_t>(fenster->winId());
-    const xcb_atom_t ausdehnung = atom(c, "_NET_FRAME_EXTENTS");
-    if (auto schon = ausdehnung_lesen(c, kennung, ausdehnung)) return schon;
+    if (!c || !fenster) return false;
     const xcb_atom_t anfrage = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (anfrage == XCB_ATOM_NONE || !unterstuetzt(c, anfrage)) return std::nullopt;
-
-    QEventLoop schleife;
-    AntwortFilter filter(kennung, ausdehnung, schleife);
-    qGuiApp->installNativeEventFilter(&filter);
+    if (anfrage == XCB_ATOM_NONE || !unterstuetzt(c, anfrage)) return false;
     xcb_client_message_event_t nachricht{};
     nachricht.response_type = XCB_CLIENT_MESSAGE;
     nachricht.format = 32;
-    nachricht.window = kennung;
+    nachricht.window = static_cast<xcb_window_t>(fenster->winId());
     nachricht.type = anfrage;
     xcb_send_event(c, 0, wurzel(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&nachricht));
     xcb_flush(c);
-    // the answer may have come before the filter could see it
-    std::optional<QMargins> rand = ausdehnung_lesen(c, kennung, ausdehnung);
-    if (!rand) {
-        QTimer::singleShot(antwort_frist_ms, &schleife, &QEventLoop::quit);
-        // the user's input waits until the window is there
-        schleife.exec(QEventLoop::ExcludeUserInputEvents);
-        rand = ausdehnung_lesen(c, kennung, ausdehnung);
-    }
-    qGuiApp->removeNativeEventFilter(&filter);
-    return rand;
+    return true;
+}
+
+X11RahmenBeobachter::X11RahmenBeobachter(QWindow* fenster, std::function<void(const QMargins&)> melden)
+    : fenster_(fenster), name_(atom(verbindung(), "_NET_FRAME_EXTENTS")), melden_(std::move(melden)) {
+    qGuiApp->installNativeEventFilter(this);
+}
+
+X11RahmenBeobachter::~X11RahmenBeobachter() {
+    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
+}
+
+bool X11RahmenBeobachter::nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) {
+    if (art != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(nachricht);
+    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = static_cast<const xcb_property_notify_event_t*>(nachricht);
+    if (p->atom != name_ || p->window != static_cast<xcb_window_t>(fenster_->winId())) return false;
+    if (auto rand = x11_rahmen_ablesen(fenster_)) melden_(*rand);
+    return false;
+}
+
+std::unique_ptr<X11RahmenBeobachter> x11_rahmen_beobachten(QWindow* fenster,
+                                                           std::function<void(const QMargins&)> melden) {
+    if (!verbindung() || !fenster) return nullptr;
+    return std::make_unique<X11RahmenBeobachter>(fenster, std::move(melden));
 }

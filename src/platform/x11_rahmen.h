@@ -1,7 +1,10 @@
 #pragma once
 // What only an X11 window manager can say about the frame it puts around a window.
 
+#include <QAbstractNativeEventFilter>
 #include <QMargins>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QWindow;
@@ -14,6 +17,23 @@ bool auf_wayland();
 std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster);
 
 // Before the window is first shown: asks the window manager for the frame it will put around the window
-// (_NET_REQUEST_FRAME_EXTENTS) and waits for the answer a short while, so that the client rectangle is right
-// from the first map. None off X11, when the window manager doesn't offer it, or doesn't answer in time.
-std::optional<QMargins> x11_rahmen_erfragen(QWindow* fenster);
+// (_NET_REQUEST_FRAME_EXTENTS). Its answer comes as a change of the frame; nothing waits for it here. False
+// off X11 and where the window manager doesn't offer it.
+bool x11_rahmen_anfragen(QWindow* fenster);
+
+// Hands on every frame the window manager sets on a native window, for as long as it lives.
+class X11RahmenBeobachter : public QAbstractNativeEventFilter {
+  public:
+    X11RahmenBeobachter(QWindow* fenster, std::function<void(const QMargins&)> melden);
+    ~X11RahmenBeobachter() override;
+    bool nativeEventFilter(const QByteArray& art, void* nachricht, qintptr* ergebnis) override;
+
+  private:
+    QWindow* fenster_;
+    std::uint32_t name_;
+    std::function<void(const QMargins&)> melden_;
+};
+
+// A watcher of fenster's frame; none off X11.
+std::unique_ptr<X11RahmenBeobachter> x11_rahmen_beobachten(QWindow* fenster,
+                                                           std::function<void(const QMargins&)> melden);
