@@ -68,6 +68,9 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
     fenster_->winId();
     QWindow* nativ = fenster_->windowHandle();
     if (!beobachtet_) {
+        // a new window in the log: the tables replay each from a fresh state
+        qCDebug(platzierung_protokoll).noquote()
+            << fenster_->objectName() << (zustand_.wayland ? "fenster wayland" : "fenster x11");
         nativ->installEventFilter(this);
         beobachter_ = x11_rahmen_beobachten(nativ, [this](const QMargins& rand) {
             // after Qt has handled the native event

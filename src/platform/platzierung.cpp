@@ -31,7 +31,7 @@ Handlung rahmen_nehmen(Platzierung& z, const QMargins& rand) {
     const std::optional<QMargins> glaubhaft = rahmen_glaubhaft(rand, antwort, z.bereich.size());
     if (!glaubhaft) return {};
     const bool vor_dem_zeigen = z.phase == Phase::Entwurf;
-    const bool neu = !z.rahmen_bekannt || *glaubhaft != z.rahmen;
+    const bool neu = *glaubhaft != z.rahmen;
     z.rahmen = *glaubhaft;
     z.rahmen_bekannt = true;
     const bool zeigen = z.erfragt && wartendes_zeigen(z);

@@ -1,0 +1,169 @@
+// Window placement replayed: what each window manager really sent (recorded by the desktop scenarios), and
+// the sequences that show one rule each. A line "fenster x11" starts a window afresh, every report is
+// followed by the action the step must give.
+
+#include "platform/platzierung.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fenster {
+    QString name;
+    Platzierung zustand;
+    int gezeigt = 0;
+};
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+// Whether a mapped window's reported frame has its title bar off the work area: the one case in which the
+// program may still move it.
+bool titelleiste_draussen(const Platzierung& z, const Meldung& m) {
+    return m.aussen.top() < z.bereich.top() || m.aussen.left() < z.bereich.left();
+}
+
+// Replays zeilen ("<name> <report>" and "<name> handlung ..." in turns when mit_namen, else without the
+// name) and checks every action, and that a mapped window is moved only for a title bar off the work area.
+void abspielen(const QStringList& zeilen, bool mit_namen) {
+    std::vector<Fenster> fenster;
+    Fenster* aktuell = nullptr;
+    std::optional<Handlung> erwartet_offen;
+    std::optional<Handlung> letzte;
+    int nummer = 0;
+    for (const QString& roh : zeilen) {
+        ++nummer;
+        const QString zeile = roh.trimmed();
+        if (zeile.isEmpty() || zeile.startsWith(u'#')) continue;
+        const QString name = mit_namen ? zeile.section(u' ', 0, 0) : QStringLiteral("fenster");
+        const QString rest = mit_namen ? zeile.section(u' ', 1) : zeile;
+        SCOPED_TRACE("Zeile " + std::to_string(nummer) + ": " + text(zeile));
+        if (rest.startsWith(QStringLiteral("fenster "))) {
+            fenster.push_back({name, {}, 0});
+            fenster.back().zustand.wayland = rest.endsWith(QStringLiteral("wayland"));
+            continue;
+        }
+        aktuell = nullptr;
+        for (auto it = fenster.rbegin(); it != fenster.rend() && !aktuell; ++it)
+            if (it->name == name) aktuell = &*it;
+        ASSERT_NE(aktuell, nullptr) << "kein \"fenster\" vor dem ersten Bericht";
+        if (rest.startsWith(QStringLiteral("handlung"))) {
+            const std::optional<Handlung> erwartet = handlung_lesen(rest);
+            ASSERT_TRUE(erwartet.has_value()) << "unlesbare Handlung";
+            ASSERT_TRUE(letzte.has_value()) << "Handlung ohne Bericht davor";
+            EXPECT_EQ(text(handlung_text(*letzte)), text(handlung_text(*erwartet)));
+            letzte.reset();
+            continue;
+        }
+        ASSERT_FALSE(letzte.has_value()) << "Bericht ohne die Handlung zum vorigen";
+        const std::optional<Meldung> meldung = meldung_lesen(rest);
+        ASSERT_TRUE(meldung.has_value()) << "unlesbarer Bericht";
+        EXPECT_EQ(text(meldung_text(*meldung)), text(rest)) << "Text hin und zurück";
+        const bool war_abgebildet = aktuell->zustand.phase == Phase::Abgebildet;
+        const Platzierung vorher = aktuell->zustand;
+        letzte = platzieren(aktuell->zustand, *meldung);
+        if (letzte->zeigen) ++aktuell->gezeigt;
+        EXPECT_LE(aktuell->gezeigt, 1) << "zweimal gezeigt";
+        if (war_abgebildet && letzte->art != HandlungArt::Nichts) {
+            EXPECT_EQ(letzte->art, HandlungArt::LageKorrigieren) << "ein gezeigtes Fenster wird versetzt";
+            EXPECT_TRUE(titelleiste_draussen(vorher, *meldung))
+                << "versetzt, obwohl der Rahmen im Bereich liegt";
+        }
+    }
+    EXPECT_FALSE(letzte.has_value()) << "dem letzten Bericht fehlt seine Handlung";
+    for (const Fenster& f : fenster)
+        EXPECT_EQ(f.gezeigt, 1) << text(f.name) << " nicht genau einmal gezeigt";
+}
+
+TEST(Platzierung, JedeRegelAlsFolge) {
+    struct Fall {
+        const char* was;
+        QStringList zeilen;
+    };
+    const QString wunsch = QStringLiteral("wunsch aussen 0 0 1920 1080 rahmen 0 0 0 0 bereich 0 0 1920 1080");
+    const Fall faelle[] = {
+        {"Antwort vor dem Zeigen: gezeigt wird ohne Warten, schon am richtigen Platz",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "erfragt", "handlung nichts",
+          "rahmen 1 20 1 5", "handlung setzen 1 20 1918 1055", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 1 20 1918 1055 aussen 0 0 1920 1080", "handlung nichts", "frist",
+          "handlung nichts"}},
+        {"Antwort nach dem Zeigen-Wunsch: das Zeigen wartet auf sie",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "erfragt", "handlung nichts", "zeigen",
+          "handlung nichts", "rahmen 1 20 1 5", "handlung setzen 1 20 1918 1055 zeigen"}},
+        {"keine Antwort: nach der Frist mit dem vermuteten Rahmen; die späte Antwort versetzt nichts",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "erfragt", "handlung nichts", "zeigen",
+          "handlung nichts", "frist", "handlung nichts zeigen", "rahmen 1 20 1 5", "handlung nichts",
+          "abgebildet klient 1 20 1918 1055 aussen 0 0 1920 1080", "handlung nichts"}},
+        {"ohne Dekoration: Ränder von null sind eine Antwort",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "erfragt", "handlung nichts", "zeigen",
+          "handlung nichts", "rahmen 0 0 0 0", "handlung nichts zeigen"}},
+        {"ein Rahmen von 1 x 1 ist keine Antwort: das Zeigen wartet weiter",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "erfragt", "handlung nichts", "zeigen",
+          "handlung nichts", "rahmen 0 0 -1919 -1079", "handlung nichts", "rahmen 4 30 4 4",
+          "handlung setzen 4 30 1912 1046 zeigen"}},
+        {"ohne Frage: null Ränder vor dem Zeigen sagen nichts, das Zeigen geht sofort",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "rahmen 0 0 0 0", "handlung nichts",
+          "zeigen", "handlung nichts zeigen"}},
+        {"Titelleiste über dem Bereich: zweimal korrigiert, dann nicht mehr",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung korrigieren 2 24 1920 1080",
+          "konfiguriert klient 2 24 1920 1080 aussen 0 0 1922 1084", "handlung nichts",
+          "konfiguriert klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung korrigieren 4 48 1920 1080",
+          "konfiguriert klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung nichts"}},
+        {"ein Rahmen im Bereich bleibt, wo der Fenstermanager ihn hinsetzte",
+         {"fenster x11", "wunsch aussen 640 227 640 625 rahmen 1 20 1 5 bereich 0 0 1920 1080",
+          "handlung setzen 641 247 638 600", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 642 267 638 600 aussen 641 247 640 625", "handlung nichts", "rahmen 2 20 2 2",
+          "handlung nichts"}},
+        {"eine andere Größe (Kacheln) und maximiert: der Fenstermanager entscheidet",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 0 0 960 1080 aussen 0 -20 960 1100", "handlung nichts", "zustand fremd",
+          "handlung nichts", "konfiguriert klient 0 0 1920 1080 aussen 0 -20 1920 1100", "handlung nichts"}},
+        {"der Arbeitsbereich ändert sich vor dem Zeigen, danach nicht mehr",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "arbeitsbereich 0 30 1920 1050",
+          "handlung setzen 0 30 1920 1050", "zeigen", "handlung nichts zeigen",
+          "arbeitsbereich 0 0 1920 1080", "handlung nichts"}},
+        {"Wayland: der Compositor platziert, nichts wird korrigiert",
+         {"fenster wayland", wunsch, "handlung setzen 0 0 1920 1080", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 0 0 1920 1080 aussen -10 -40 1940 1120", "handlung nichts"}},
+        {"ein zweiter Wunsch vor dem Zeigen nimmt den bekannten Rahmen",
+         {"fenster x11", "wunsch aussen 640 400 640 625 rahmen 0 0 0 0 bereich 0 0 1920 1080",
+          "handlung setzen 640 400 640 625", "rahmen 1 20 1 5", "handlung setzen 641 420 638 600",
+          "wunsch aussen 640 0 640 625 rahmen 0 0 0 0 bereich 0 0 1920 1080",
+          "handlung setzen 641 20 638 600", "zeigen", "handlung nichts zeigen"}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        abspielen(f.zeilen, false);
+    }
+}
+
+QStringList zeilen_lesen(const QString& pfad) {
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    return QString::fromUtf8(datei.readAll()).split(u'\n');
+}
+
+// Every desktop of the matrix: the main window and both dialogs as its window manager placed them.
+TEST(Platzierung, AufgezeichneteFolgenJedesDesktops) {
+    const char* desktops[] = {"openbox", "kwin", "xfwm4", "icewm", "i3", "sway"};
+    for (const char* desktop : desktops) {
+        SCOPED_TRACE(desktop);
+        const QStringList zeilen = zeilen_lesen(QStringLiteral(KADRINO_PLATZIERUNGEN "/") +
+                                                QString::fromLatin1(desktop) + QStringLiteral(".txt"));
+        ASSERT_FALSE(zeilen.isEmpty()) << "keine Aufnahme";
+        for (const char* fenster :
+             {"hauptfenster fenster", "namen_erfragen fenster", "namen_klaeren fenster"})
+            EXPECT_TRUE(std::any_of(zeilen.begin(), zeilen.end(),
+                                    [&](const QString& z) { return z.startsWith(QLatin1String(fenster)); }))
+                << fenster << " fehlt";
+        abspielen(zeilen, true);
+    }
+}
+
+} // namespace
