@@ -96,11 +96,36 @@ void AussenRahmen::rahmen_erfragen() {
     m.art = MeldungArt::Erfragt;
     melden(m);
     // a window manager that doesn't answer in time holds the window up no longer; its answer still comes
-    QTimer::singleShot(antwort_frist_ms, this, [this] {
-        Meldung frist;
-        frist.art = MeldungArt::Frist;
-        melden(frist);
-    });
+    QTimer::singleShot(antwort_frist_ms, this, &AussenRahmen::ohne_antwort);
+}
+
+void AussenRahmen::ohne_antwort() {
+    // one probe per program: a window manager that answered it frames the next windows alike
+    static bool erkundet = false;
+    if (zustand_.erfragt && !erkundet) {
+        erkundet = true;
+        probe_ = x11_rahmen_erkunden([this](const QMargins& rand) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, rand] {
+                    probe_.reset();
+                    rahmen_melden(rand);
+                },
+                Qt::QueuedConnection);
+        });
+        if (probe_) {
+            QTimer::singleShot(antwort_frist_ms, this, &AussenRahmen::frist_melden);
+            return;
+        }
+    }
+    frist_melden();
+}
+
+void AussenRahmen::frist_melden() {
+    probe_.reset();
+    Meldung frist;
+    frist.art = MeldungArt::Frist;
+    melden(frist);
 }
 
 void AussenRahmen::zeigen(std::function<void()> zeigen) {

@@ -15,6 +15,7 @@
 class QAbstractButton;
 
 class X11RahmenBeobachter;
+class X11RahmenProbe;
 
 // Keeps a top-level window's outer frame, title bar and borders included, on a wanted rectangle inside the
 // work area, by feeding what the program wants and what the window system reports into the placement step
@@ -48,12 +49,16 @@ class AussenRahmen : public QObject {
     void melden(const Meldung& meldung);
     void anwenden(const Handlung& handlung);
     void rahmen_erfragen();
+    // the question went unanswered: a probe window is asked once per program, then the wait ends
+    void ohne_antwort();
+    void frist_melden();
 
     QWidget* fenster_;
     bool feste_groesse_;
     Platzierung zustand_;
     std::function<void()> zeigen_;
     std::unique_ptr<X11RahmenBeobachter> beobachter_;
+    std::unique_ptr<X11RahmenProbe> probe_;
     bool beobachtet_ = false;
     bool pruefung_angefordert_ = false;
     // what was last reported, so that a repeated event is not reported again

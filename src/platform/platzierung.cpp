@@ -13,6 +13,7 @@ QRect klient_fuer(const Platzierung& z) {
 
 Handlung setzen(Platzierung& z, bool zeigen = false) {
     z.angefordert = klient_fuer(z);
+    z.rahmen_der_anforderung = z.rahmen;
     return {HandlungArt::KlientSetzen, z.angefordert, zeigen};
 }
 
@@ -42,15 +43,19 @@ Handlung rahmen_nehmen(Platzierung& z, const QMargins& rand) {
 }
 
 // A mapped window stays where the window manager put it, unless its title bar is above or left of the work
-// area: then it is asked once more, shifted by the error. A window manager that gave another size than the
-// one asked for (a tiling layout) decides itself.
+// area: then it is asked once more, with the frame now known, or, where that frame was already the one asked
+// with, shifted by the error (what this window manager's placement takes off). A window manager that gave
+// another size than the one asked for (a tiling layout) decides itself.
 Handlung lage_pruefen(Platzierung& z, const Meldung& m) {
     if (z.wayland || z.fremd || z.lage_korrekturen >= 2) return {};
     if (m.klient.size() != z.angefordert.size()) return {};
     if (m.aussen.top() >= z.bereich.top() && m.aussen.left() >= z.bereich.left()) return {};
     ++z.lage_korrekturen;
-    z.versatz -= m.aussen.topLeft() - z.aussen.topLeft();
+    // a frame larger than assumed is pushed back onto the screen by the window manager: the frame, now
+    // known, explains the error
+    if (z.rahmen == z.rahmen_der_anforderung) z.versatz -= m.aussen.topLeft() - z.aussen.topLeft();
     z.angefordert = klient_fuer(z);
+    z.rahmen_der_anforderung = z.rahmen;
     return {HandlungArt::LageKorrigieren, z.angefordert};
 }
 

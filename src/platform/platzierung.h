@@ -31,8 +31,9 @@ struct Platzierung {
     bool erfragt = false;
     // the program asked to show the window while the answer was still out
     bool zeigen_wartet = false;
-    // the client rectangle last asked for
+    // the client rectangle last asked for, and the frame it was computed with
     QRect angefordert;
+    QMargins rahmen_der_anforderung;
     // what this window manager's placement takes off: added to every client position asked for
     QPoint versatz;
     // a window manager that keeps a frame elsewhere is not asked without end

@@ -111,3 +111,56 @@ std::unique_ptr<X11RahmenBeobachter> x11_rahmen_beobachten(QWindow* fenster,
     if (!verbindung() || !fenster) return nullptr;
     return std::make_unique<X11RahmenBeobachter>(fenster, std::move(melden));
 }
+
+namespace {
+
+// WM_HINTS with only the initial state set: iconic (ICCCM 4.1.2.4)
+constexpr std::uint32_t zustand_hinweis = 1u << 1;
+constexpr std::uint32_t ikone = 3;
+
+} // namespace
+
+X11RahmenProbe::X11RahmenProbe(std::function<void(const QMargins&)> melden) : melden_(std::move(melden)) {
+    xcb_connection_t* c = verbindung();
+    const xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    fenster_ = xcb_generate_id(c);
+    name_ = atom(c, "_NET_FRAME_EXTENTS");
+    const std::uint32_t maske[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, fenster_, schirm->root, 0, 0, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, schirm->root_visual, XCB_CW_EVENT_MASK, maske);
+    const std::uint32_t hinweise[9] = {zustand_hinweis, 0, ikone, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fenster_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hinweise);
+    // not in a task bar or pager either
+    const xcb_atom_t zustaende[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                    atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fenster_, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
+                        zustaende);
+    qGuiApp->installNativeEventFilter(this);
+    xcb_map_window(c, fenster_);
+    xcb_flush(c);
+}
+
+X11RahmenProbe::~X11RahmenProbe() {
+    if (!qGuiApp) return;
+    qGuiApp->removeNativeEventFilter(this);
+    if (xcb_connection_t* c = verbindung()) {
+        xcb_destroy_window(c, fenster_);
+        xcb_flush(c);
+    }
+}
+
+bool X11RahmenProbe::nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) {
+    if (art != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(nachricht);
+    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = static_cast<const xcb_property_notify_event_t*>(nachricht);
+    if (p->window != fenster_ || p->atom != name_) return false;
+    if (auto rand = ausdehnung_lesen(verbindung(), fenster_, name_)) melden_(*rand);
+    return true;
+}
+
+std::unique_ptr<X11RahmenProbe> x11_rahmen_erkunden(std::function<void(const QMargins&)> melden) {
+    if (!verbindung()) return nullptr;
+    return std::make_unique<X11RahmenProbe>(std::move(melden));
+}

@@ -3,6 +3,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,3 +38,21 @@ class X11RahmenBeobachter : public QAbstractNativeEventFilter {
 // A watcher of fenster's frame; none off X11.
 std::unique_ptr<X11RahmenBeobachter> x11_rahmen_beobachten(QWindow* fenster,
                                                            std::function<void(const QMargins&)> melden);
+
+// A window manager that leaves the question for the frame unanswered (fluxbox) frames a window only once it
+// manages it: a small window mapped iconified, which it manages but never shows, has the frame. Hands on
+// that frame; the window goes with the object.
+class X11RahmenProbe : public QAbstractNativeEventFilter {
+  public:
+    explicit X11RahmenProbe(std::function<void(const QMargins&)> melden);
+    ~X11RahmenProbe() override;
+    bool nativeEventFilter(const QByteArray& art, void* nachricht, qintptr* ergebnis) override;
+
+  private:
+    std::uint32_t fenster_ = 0;
+    std::uint32_t name_ = 0;
+    std::function<void(const QMargins&)> melden_;
+};
+
+// A probe for the frame; none off X11.
+std::unique_ptr<X11RahmenProbe> x11_rahmen_erkunden(std::function<void(const QMargins&)> melden);
