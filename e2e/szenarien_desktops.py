@@ -16,6 +16,7 @@ import subprocess
 
 import fotos
 import platzierung
+import umgebungen
 import xfenster
 from sitzung import Fehlschlag, gleich_bis, pruefe, pruefe_gleich, warten_bis
 
@@ -194,6 +195,28 @@ class XFenster:
         self.anzeige.close()
 
 
+class MutterX11Fenster(XFenster):
+    """mutter's X frame window also holds invisible borders to resize by, dropped when it maximizes a
+    window: the frame a user sees is the one mutter logs, and the client sits in it."""
+
+    def _verlauf(self, p, titel):
+        kennung = int(p.x_fenster(titelmuster(titel)))
+        return kennung, umgebungen.mutter_x11_rahmen(self.sitzung.desktop.umgebung.protokoll_lesen(), kennung)
+
+    def geometrie(self, p, titel):
+        kennung, verlauf = self._verlauf(p, titel)
+        if not verlauf:
+            raise LookupError(f"Fenster {titel!r} von mutter noch nicht gezeigt")
+        return verlauf[-1], xfenster.geometrie(self.env, kennung)
+
+    def ohne_sprung(self, p, titel, rahmen, was):
+        """mutter's frame from the window's first show on: the same place and size throughout."""
+        _, verlauf = self._verlauf(p, titel)
+        pruefe(verlauf, f"{was}: mutter hat das Fenster nicht gezeigt")
+        pruefe(all(r == rahmen for r in verlauf),
+               f"{was}: der Rahmen springt: zuerst gezeigt als {verlauf[0]}, danach {verlauf[1:]}, zuletzt {rahmen}")
+
+
 class SwayFenster:
     """Frames and client areas in sway's tree; keys through its virtual keyboard."""
 
@@ -299,10 +322,18 @@ class MutterFenster:
 
     def tippen(self, p, feld, dialog, text):
         warten_bis(lambda: p.feld_fokussiert(feld, dialog), f"Feld {feld!r} fokussiert")
-        self.mutter.tippen(text)
+        self.schreiben(p, text)
 
     def schreiben(self, p, text):
-        self.mutter.tippen(text)
+        """Key by key into the focused field, each awaited there: keys sent while a completion list
+        opens its popup (the file dialog's) get lost on their way to it."""
+        feld = warten_bis(lambda: next(iter(p.alle(p.app(), lambda k: k.getRoleName() == "text"
+                                                   and p.hat_zustand(k, p.pa.STATE_FOCUSED))), None),
+                          "fokussiertes Textfeld")
+        for stelle in range(1, len(text) + 1):
+            self.mutter.tippen(text[stelle - 1])
+            warten_bis(lambda: feld.queryText().getText(0, -1).endswith(text[:stelle]),
+                       f"getippt: {text[:stelle]!r}")
 
     def schliessen(self):
         pass
@@ -499,7 +530,8 @@ def szenario_desktop(sitzung, ordner, name):
     umgebung = sitzung.desktop.umgebung
     # once every process has ended, so the file holds all the program printed
     sitzung.desktop.aufraeumen.insert(0, lambda: platzierung.aufnehmen(sitzung.wurzel, name))
-    ws = {"sway": SwayFenster, "gnome_wayland": MutterFenster}.get(umgebung.name, XFenster)(sitzung)
+    ws = {"sway": SwayFenster, "gnome_wayland": MutterFenster, "mutter_x11": MutterX11Fenster}.get(
+        umgebung.name, XFenster)(sitzung)
     try:
         _ablauf(sitzung, ordner, umgebung, ws)
     finally:

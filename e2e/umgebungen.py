@@ -60,8 +60,11 @@ class XFenstermanager:
 
     wayland = False
 
-    def __init__(self, name, befehl, dateien=None, umgebung=None, programme=None, mit_leiste=False):
+    def __init__(self, name, befehl, dateien=None, umgebung=None, programme=None, mit_leiste=False,
+                 protokollieren=False):
         self.name = name
+        self.protokollieren = protokollieren  # its output kept in <session>/<name>.txt
+        self.protokoll = None
         self.befehl = befehl
         self.dateien = dateien or {}  # configuration files, relative to HOME
         self.umgebung = umgebung or {}
@@ -78,8 +81,13 @@ class XFenstermanager:
                 datei.write(inhalt)
         wm_env = dict(env, **self.umgebung)
         befehl = [os.path.join(env["HOME"], t[5:]) if t.startswith("HOME:") else t for t in self.befehl]
-        self.prozess = desktop.prozesse.starten(befehl, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                                env=wm_env)
+        ausgabe = subprocess.DEVNULL
+        if self.protokollieren:
+            self.protokoll = os.path.join(desktop.wurzel, self.name + ".txt")
+            ausgabe = open(self.protokoll, "wb")
+        self.prozess = desktop.prozesse.starten(befehl, stdout=ausgabe, stderr=subprocess.STDOUT, env=wm_env)
+        if self.protokollieren:
+            ausgabe.close()
         self.env = env
 
         def bereit():
@@ -105,6 +113,10 @@ class XFenstermanager:
 
     def bildschirmfoto(self, pfad):
         _ausfuehren(["import", "-window", "root", pfad], self.env, pruefen=False)
+
+    def protokoll_lesen(self):
+        with open(self.protokoll, "rb") as datei:
+            return datei.read().decode("utf-8", "replace")
 
 
 class Sway:
@@ -330,6 +342,26 @@ class MutterFensterEintrag:
             self.gezeigt.append(self.rechteck)
 
 
+def mutter_x11_rahmen(protokoll, kennung):
+    """The frames mutter gave the X client window kennung from its first show on, each change once, from
+    its log (MUTTER_DEBUG=geometry,window-state), which names a window by its client's id."""
+    name = f"0x{kennung:x}"
+    aktuell, gezeigt, rahmen = None, False, []
+    for zeile in protokoll.splitlines():
+        if m := re.search(r"Constraining (0x[0-9a-f]+) in move", zeile):
+            aktuell = m.group(1)
+        elif m := re.search(r"info->current is (-?\d+),(-?\d+) \+(\d+),(\d+) after (\w+)", zeile):
+            if aktuell == name and m.group(5) == _LETZTE_BEDINGUNG:
+                neu = tuple(int(z) for z in m.groups()[:4])
+                if not gezeigt:
+                    rahmen = [neu]  # the latest before the show
+                elif not rahmen or rahmen[-1] != neu:
+                    rahmen.append(neu)
+        elif re.search(rf"Showing window {name}, .*iconic: 0", zeile):
+            gezeigt = True
+    return rahmen if gezeigt else []
+
+
 # the last of mutter's constraints: its line ends a run
 _LETZTE_BEDINGUNG = "constrain_partially_onscreen"
 
@@ -392,7 +424,8 @@ UMGEBUNGEN = {
         "fluxbox", ["fluxbox"], dateien={".fluxbox/init": FLUXBOX_KONFIGURATION,
                                          ".fluxbox/overlay": FLUXBOX_UEBERLAGERUNG}, mit_leiste=True),
     "mutter_x11": lambda: XFenstermanager("mutter_x11", ["mutter", "--x11", "--replace", "--sm-disable"],
-                                          programme=["mutter"]),
+                                          umgebung={"MUTTER_DEBUG": "geometry,window-state"}, programme=["mutter"],
+                                          protokollieren=True),
     "gnome_wayland": MutterWayland,
 }
 
