@@ -1,5 +1,6 @@
 """One scenario per desktop (umgebungen.py): the real program under openbox, KDE's window manager
-with Breeze, xfwm4, IceWM with its task bar, i3 and sway (Wayland).
+with Breeze, xfwm4, IceWM with its task bar, i3, sway (Wayland), fluxbox with its toolbar, and GNOME's
+mutter on X11 and on Wayland.
 
 Each starts the program, reads the outer frame and the client area its window really got from the
 window manager (X: the frame window below the root and the client; sway: its tree), and checks

@@ -1,5 +1,5 @@
-"""The desktops a scenario can run on: a window manager on the Xvfb display, or sway,
-a Wayland compositor without a screen (headless), beside it.
+"""The desktops a scenario can run on: a window manager on the Xvfb display, or sway or
+mutter, Wayland compositors without a screen (headless), beside it.
 
 Each is started like on a user's machine and is ready when it says so itself: an X window
 manager once it announces itself on the root window (EWMH `_NET_SUPPORTING_WM_CHECK`, and for
