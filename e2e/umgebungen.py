@@ -324,6 +324,7 @@ class MutterFensterEintrag:
         self.groesse = None  # (width, height): the client's window geometry, else mutter's last run
         self.geometrie_vom_client = False
         self.gezeigt = []  # the frames from the first show on, each change once
+        self.platzieren = False  # shown before mutter placed it: shown with its next run
         self.beschwerden = []
 
     @property
@@ -346,7 +347,7 @@ def mutter_x11_rahmen(protokoll, kennung):
     """The frames mutter gave the X client window kennung from its first show on, each change once, from
     its log (MUTTER_DEBUG=geometry,window-state), which names a window by its client's id."""
     name = f"0x{kennung:x}"
-    aktuell, gezeigt, rahmen = None, False, []
+    aktuell, gezeigt, platzieren, rahmen = None, False, False, []
     for zeile in protokoll.splitlines():
         if m := re.search(r"Constraining (0x[0-9a-f]+) in move", zeile):
             aktuell = m.group(1)
@@ -355,10 +356,12 @@ def mutter_x11_rahmen(protokoll, kennung):
                 neu = tuple(int(z) for z in m.groups()[:4])
                 if not gezeigt:
                     rahmen = [neu]  # the latest before the show
-                elif not rahmen or rahmen[-1] != neu:
+                    gezeigt, platzieren = platzieren, False
+                elif rahmen[-1] != neu:
                     rahmen.append(neu)
-        elif re.search(rf"Showing window {name}, .*iconic: 0", zeile):
-            gezeigt = True
+        elif m := re.search(rf"Showing window {name}, .*iconic: 0 placed: (\d)", zeile):
+            # a window not yet placed is shown once mutter has placed it, in its next run
+            gezeigt, platzieren = gezeigt or m.group(1) == "1", not gezeigt and m.group(1) == "0"
     return rahmen if gezeigt else []
 
 
@@ -395,6 +398,9 @@ def mutter_fenster(protokoll):
             if aktuell is not None and m.group(5) == _LETZTE_BEDINGUNG:
                 x, y, b, h = (int(z) for z in m.groups()[:4])
                 aktuell.aendern(ort=(x, y), groesse=(b, h))
+                if aktuell.platzieren:
+                    aktuell.platzieren = False
+                    aktuell.zeigen()
         elif zeile.startswith("libmutter-Message") and (m := re.search(r"\b(W\d+)\b", zeile)):
             w = m.group(1)
             if w not in bekannt:
@@ -405,8 +411,12 @@ def mutter_fenster(protokoll):
             eintrag = von_w.get(w)
             if re.search(r"Constraining W\d+ in move", zeile):
                 aktuell = eintrag  # None for a popup: its runs are not a toplevel's
-            elif eintrag and re.search(r"Showing window W\d+, .*iconic: 0", zeile):
-                eintrag.zeigen()
+            elif eintrag and (m := re.search(r"Showing window W\d+, .*iconic: 0 placed: (\d)", zeile)):
+                # a window not yet placed is shown once mutter has placed it, in its next run
+                if m.group(1) == "1":
+                    eintrag.zeigen()
+                else:
+                    eintrag.platzieren = True
     return alle
 
 
