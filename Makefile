@@ -34,13 +34,13 @@ format-check: deps
 
 # each suite ends with a line of its own: "Normaler Build: 180 Tests bestanden"
 unit-test: build
-	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Normaler Build" --output-on-failure -j $(JOBS) -LE kde
+	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Normaler Build" --output-on-failure -j $(JOBS) -LE 'kde|gnome'
 
 asan-test: build-asan
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(CURDIR)/scripts/ctest-zusammenfassen "Sanitizer-Build" --output-on-failure -j $(JOBS) -LE kde
+	  $(CURDIR)/scripts/ctest-zusammenfassen "Sanitizer-Build" --output-on-failure -j $(JOBS) -LE 'kde|gnome'
 
 test: format-check unit-test asan-test
 

@@ -45,9 +45,11 @@ class Programm:
             raise Fehlschlag(f"Kadrino hat sich unerwartet beendet (Code {self.prozess.returncode}); "
                              f"Ausgabe: {self.ausgabe()}")
 
-    def ausgabe(self):
+    def ausgabe(self, ganz=False):
+        """What the program printed: its tail, or ganz all of it."""
         with contextlib.suppress(OSError), open(os.path.join(self.ordner, "ausgabe.txt"), "rb") as datei:
-            return datei.read().decode("utf-8", "replace")[-4000:]
+            text = datei.read().decode("utf-8", "replace")
+            return text if ganz else text[-4000:]
         return ""
 
     def fenster_liste(self):

@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import exportgrenze_e2e  # noqa: E402
 import fotos  # noqa: E402
+import platzierung  # noqa: E402
 import szenarien_fenster  # noqa: E402
 import xfenster  # noqa: E402
 from sitzung import Fehlschlag, Sitzung, Uebersprungen, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
@@ -107,8 +108,8 @@ def prozent(faktor):
 
 # ---- helpers shared by the scenarios ----
 
-def starten(sitzung, *argumente):
-    p = sitzung.programm_starten(*argumente)
+def starten(sitzung, *argumente, variablen=None):
+    p = sitzung.programm_starten(*argumente, variablen=variablen)
     p.hauptfenster()
     return p
 
@@ -257,10 +258,11 @@ def dateien(p):
 
 
 def ausgabe_sauber(p):
-    """The sanitizer build reports memory and undefined-behaviour errors in the program's output."""
-    ausgabe = p.ausgabe()
+    """The sanitizer build reports memory and undefined-behaviour errors in the program's output; the
+    program's own placement lines are not among them, whatever they quote."""
+    _, ausgabe = platzierung.trennen(p.ausgabe(ganz=True))
     for zeichen in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
-        pruefe(zeichen not in ausgabe, f"Sanitizer-Meldung in der Ausgabe von Kadrino:\n{ausgabe}")
+        pruefe(zeichen not in ausgabe, f"Sanitizer-Meldung in der Ausgabe von Kadrino:\n{ausgabe[-4000:]}")
 
 
 def farbdialog_oeffnen(p):

@@ -266,13 +266,14 @@ class Sitzung:
         os.makedirs(pfad, exist_ok=True)
         return pfad
 
-    def programm_starten(self, *argumente, vorsatz=()):
+    def programm_starten(self, *argumente, vorsatz=(), variablen=None):
         """Starts a fresh copy of the program in its own directory.
 
         The program makes its executable's directory the working directory, so
         a copy per run keeps saved pictures out of the build tree. vorsatz is a
         command that execs the program in its own process (prlimit, a shell
-        that joins a cgroup first), so the process id stays the program's."""
+        that joins a cgroup first), so the process id stays the program's;
+        variablen are set in its environment on top of the desktop's."""
         pruefe(os.access(self.programm, os.X_OK) and os.path.getsize(self.programm) > 0,
                f"{self.programm} ist kein ausführbares Programm (wird es gerade gebaut?)")
         self.laeufe += 1
@@ -281,7 +282,7 @@ class Sitzung:
         shutil.copy2(self.programm, kopie)
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
-        for name, wert in self.desktop.programm_env.items():
+        for name, wert in {**self.desktop.programm_env, **(variablen or {})}.items():
             if wert is None:
                 env.pop(name, None)
             else:

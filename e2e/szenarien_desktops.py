@@ -1,5 +1,6 @@
 """One scenario per desktop (umgebungen.py): the real program under openbox, KDE's window manager
-with Breeze, xfwm4, IceWM with its task bar, i3 and sway (Wayland).
+with Breeze, xfwm4, IceWM with its task bar, i3, sway (Wayland), fluxbox with its toolbar, and GNOME's
+mutter on X11 and on Wayland.
 
 Each starts the program, reads the outer frame and the client area its window really got from the
 window manager (X: the frame window below the root and the client; sway: its tree), and checks
@@ -15,6 +16,8 @@ import os
 import subprocess
 
 import fotos
+import platzierung
+import umgebungen
 import xfenster
 from sitzung import Fehlschlag, gleich_bis, pruefe, pruefe_gleich, warten_bis
 
@@ -143,8 +146,10 @@ class XFenster:
         while self.anzeige.pending_events():
             e = self.anzeige.next_event()
             if e.type in (X.CreateNotify, X.ConfigureNotify):
+                # x and y are the outer corner, the size is inside the window's X border
+                rand = 2 * e.border_width
                 self.ereignisse.append(("neu" if e.type == X.CreateNotify else "änderung", e.window.id,
-                                        (e.x, e.y, e.width, e.height)))
+                                        (e.x, e.y, e.width + rand, e.height + rand)))
             elif e.type == X.MapNotify:
                 self.ereignisse.append(("gezeigt", e.window.id, None))
 
@@ -172,6 +177,9 @@ class XFenster:
         pruefe(gezeigt == rahmen and all(g == rahmen for g in danach),
                f"{was}: der Rahmen springt: zuerst gezeigt als {gezeigt}, danach {danach}, zuletzt {rahmen}")
 
+    def ohne_beschwerde(self, p, titel, was):
+        pass
+
     def fokus(self, p):
         p.fokussieren()
 
@@ -186,6 +194,28 @@ class XFenster:
 
     def schliessen(self):
         self.anzeige.close()
+
+
+class MutterX11Fenster(XFenster):
+    """mutter's X frame window also holds invisible borders to resize by, dropped when it maximizes a
+    window: the frame a user sees is the one mutter logs, and the client sits in it."""
+
+    def _verlauf(self, p, titel):
+        kennung = int(p.x_fenster(titelmuster(titel)))
+        return kennung, umgebungen.mutter_x11_rahmen(self.sitzung.desktop.umgebung.protokoll_lesen(), kennung)
+
+    def geometrie(self, p, titel):
+        kennung, verlauf = self._verlauf(p, titel)
+        if not verlauf:
+            raise LookupError(f"Fenster {titel!r} von mutter noch nicht gezeigt")
+        return verlauf[-1], xfenster.geometrie(self.env, kennung)
+
+    def ohne_sprung(self, p, titel, rahmen, was):
+        """mutter's frame from the window's first show on: the same place and size throughout."""
+        _, verlauf = self._verlauf(p, titel)
+        pruefe(verlauf, f"{was}: mutter hat das Fenster nicht gezeigt")
+        pruefe(all(r == rahmen for r in verlauf),
+               f"{was}: der Rahmen springt: zuerst gezeigt als {verlauf[0]}, danach {verlauf[1:]}, zuletzt {rahmen}")
 
 
 class SwayFenster:
@@ -210,13 +240,17 @@ class SwayFenster:
         a tiled window 0 x 0 until it has mapped it): a jump is a buffer of another size shown after
         the client has acknowledged the first size the compositor gave it. Read from the protocol log."""
         with open(os.path.join(p.ordner, "ausgabe.txt"), "rb") as datei:
-            groesse, gezeigt = puffer_nach_konfiguration(datei.read().decode("utf-8", "replace"), titel)
+            _, protokoll = platzierung.trennen(datei.read().decode("utf-8", "replace"))
+        groesse, gezeigt = puffer_nach_konfiguration(protokoll, titel)
         _, client = self.geometrie(p, titel)
         if groesse is None:
             return  # the client chose its size itself: nothing to jump from
         pruefe(gezeigt, f"{was}: nach der ersten Größe {groesse} kein Puffer im Wayland-Protokoll")
         pruefe(all(g == groesse for g in gezeigt) and groesse == client[2:],
                f"{was}: auf die Größe {groesse} hin gezeigte Puffer {gezeigt}, Client zuletzt {client[2:]}")
+
+    def ohne_beschwerde(self, p, titel, was):
+        pass
 
     def fokus(self, p):
         subprocess.run(["swaymsg", f"[pid={p.prozess.pid}] focus"], env=self.sway.env, capture_output=True,
@@ -235,6 +269,72 @@ class SwayFenster:
 
     def schreiben(self, p, text):
         self.sway.tasten(text)
+
+    def schliessen(self):
+        pass
+
+
+class MutterFenster:
+    """Frames from mutter's own log (where it put each window, and its complaints about a client);
+    keys through a remote-desktop session of mutter's."""
+
+    # mutter decorates no Wayland window: Qt draws its own title bar and border (the "bradient"
+    # decoration) inside the window geometry it tells mutter; (left, top, right, bottom)
+    QT_DEKORATION = (3, 30, 3, 3)
+
+    def __init__(self, sitzung):
+        self.mutter = sitzung.desktop.umgebung
+
+    def _fenster(self, titel):
+        fenster = self.mutter.fenster(lambda name: titel_passt(name, titel))
+        if not fenster:
+            # over AT-SPI the window may be there before mutter has placed it: a wait goes on
+            raise LookupError(f"Fenster {titel!r} noch nicht in mutters Protokoll")
+        return fenster[-1]
+
+    def geometrie(self, p, titel):
+        fenster = self._fenster(titel)
+        if not fenster.gezeigt:
+            raise LookupError(f"Fenster {titel!r} von mutter noch nicht gezeigt")
+        rahmen = fenster.rechteck
+        x, y, b, h = rahmen
+        links, oben, rechts, unten = self.QT_DEKORATION
+        return rahmen, (x + links, y + oben, b - links - rechts, h - oben - unten)
+
+    def ohne_sprung(self, p, titel, rahmen, was):
+        """Where mutter put the window from its first show on: the same place and size throughout."""
+        verlauf = self._fenster(titel).gezeigt
+        pruefe(verlauf, f"{was}: mutter hat das Fenster nicht gezeigt")
+        pruefe(all(r == rahmen for r in verlauf),
+               f"{was}: der Rahmen springt: zuerst gezeigt als {verlauf[0]}, danach {verlauf[1:]}, zuletzt {rahmen}")
+
+    def ohne_beschwerde(self, p, titel, was):
+        """mutter names a window geometry that does not fit the surface ("Invalid window geometry")."""
+        fenster = self._fenster(titel)
+        pruefe(not fenster.beschwerden, f"{was}: mutter beanstandet {fenster.beschwerden}")
+
+    def fokus(self, p):
+        # mutter gives a new window the focus itself; there is no pointer to click with
+        warten_bis(lambda: p.hat_zustand(p.hauptfenster(), p.pa.STATE_ACTIVE), "Hauptfenster aktiv")
+
+    def tasten(self, p, *tasten):
+        for taste in tasten:
+            self.mutter.tasten(*taste.split("+"))
+
+    def tippen(self, p, feld, dialog, text):
+        warten_bis(lambda: p.feld_fokussiert(feld, dialog), f"Feld {feld!r} fokussiert")
+        self.schreiben(p, text)
+
+    def schreiben(self, p, text):
+        """Key by key into the focused field, each awaited there: keys sent while a completion list
+        opens its popup (the file dialog's) get lost on their way to it."""
+        feld = warten_bis(lambda: next(iter(p.alle(p.app(), lambda k: k.getRoleName() == "text"
+                                                   and p.hat_zustand(k, p.pa.STATE_FOCUSED))), None),
+                          "fokussiertes Textfeld")
+        for stelle in range(1, len(text) + 1):
+            self.mutter.tippen(text[stelle - 1])
+            warten_bis(lambda: feld.queryText().getText(0, -1).endswith(text[:stelle]),
+                       f"getippt: {text[:stelle]!r}")
 
     def schliessen(self):
         pass
@@ -427,9 +527,12 @@ def bild_aufnehmen(sitzung, umgebung, p, ws, ordner, dialog):
     subprocess.run(["convert", bild, "-strip", ziel], check=True, timeout=60)
     print(f"Bild: {ziel}")
 
-def szenario_desktop(sitzung, ordner):
+def szenario_desktop(sitzung, ordner, name):
     umgebung = sitzung.desktop.umgebung
-    ws = SwayFenster(sitzung) if umgebung.wayland else XFenster(sitzung)
+    # once every process has ended, so the file holds all the program printed
+    sitzung.desktop.aufraeumen.insert(0, lambda: platzierung.aufnehmen(sitzung.wurzel, name))
+    ws = {"sway": SwayFenster, "gnome_wayland": MutterFenster, "mutter_x11": MutterX11Fenster}.get(
+        umgebung.name, XFenster)(sitzung)
     try:
         _ablauf(sitzung, ordner, umgebung, ws)
     finally:
@@ -438,7 +541,7 @@ def szenario_desktop(sitzung, ordner):
 
 def _ablauf(sitzung, ordner, umgebung, ws):
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), FOTO_BREITE, FOTO_HOEHE)
-    p = _e2e.starten(sitzung)
+    p = _e2e.starten(sitzung, variablen={"QT_LOGGING_RULES": platzierung.REGELN})
     flaeche = umgebung.arbeitsflaeche()
     befunde = Befunde()
 
@@ -452,6 +555,7 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     oben = menueleiste_unten(p, p.hauptfenster())
     befunde.pruefen(auf_dem_schirm, client, elemente, oben, "Hauptfenster")
     befunde.pruefen(ws.ohne_sprung, p, HAUPTTITEL, rahmen, "Hauptfenster")
+    befunde.pruefen(ws.ohne_beschwerde, p, HAUPTTITEL, "Hauptfenster")
     leinwand = next(r for rolle, name, r in elemente if name == "Leinwand")
     ausmessen(umgebung.name, "Hauptfenster", rahmen, client,
               f"Leinwand {leinwand[2]} x {leinwand[3]} | Arbeitsfläche {flaeche[2]} x {flaeche[3]} "
@@ -473,6 +577,7 @@ def _ablauf(sitzung, ordner, umgebung, ws):
         befunde.pruefen(pruefe, innen(r, _e2e.SCHIRM), f"Rahmen des {was}s {r} nicht auf dem Schirm")
         befunde.pruefen(auf_dem_schirm, c, e, 0, was)
         befunde.pruefen(ws.ohne_sprung, p, FRAGE_BILD, r, was)
+        befunde.pruefen(ws.ohne_beschwerde, p, FRAGE_BILD, was)
         ws.tippen(p, "Bildname:", dialog, "foto")
         gleich_bis(lambda: p.feldtext("Bildname:", dialog), "foto", "getippter Bildname")
         p.knopf_druecken("OK", dialog)
@@ -492,6 +597,7 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     befunde.pruefen(pruefe, innen(r, _e2e.SCHIRM), f"Rahmen des Konfliktdialogs {r} nicht auf dem Schirm")
     befunde.pruefen(auf_dem_schirm, c, e, 0, "Konfliktdialog")
     befunde.pruefen(ws.ohne_sprung, p, KONFLIKT, r, "Konfliktdialog")
+    befunde.pruefen(ws.ohne_beschwerde, p, KONFLIKT, "Konfliktdialog")
     ausmessen(umgebung.name, "Konfliktdialog", r, c)
     p.knopf_druecken("Abbrechen", konflikt)
     p.verschwunden(konflikt)
@@ -514,7 +620,7 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     befunde.abschliessen()
 
 
-UMGEBUNGEN = ("openbox", "kwin", "xfwm4", "icewm", "i3", "sway")
+UMGEBUNGEN = ("openbox", "kwin", "xfwm4", "icewm", "i3", "sway", "fluxbox", "mutter_x11", "gnome_wayland")
 
 
 def szenarien(e2e):
@@ -523,8 +629,8 @@ def szenarien(e2e):
     _e2e = e2e
     tabelle = {}
     for name in UMGEBUNGEN:
-        def szenario(sitzung, ordner):
-            return szenario_desktop(sitzung, ordner)
+        def szenario(sitzung, ordner, name=name):
+            return szenario_desktop(sitzung, ordner, name)
 
         szenario.umgebung = name
         tabelle["desktop_" + name] = szenario

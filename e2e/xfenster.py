@@ -213,8 +213,13 @@ def rahmen(env, fenster):
 
 
 def rahmen_geometrie(env, fenster):
-    """(x, y, width, height) of the outer frame around a client window, title bar and borders included."""
-    return geometrie(env, rahmen(env, fenster))
+    """(x, y, width, height) of the outer frame around a client window, title bar and borders included,
+    also the X border some window managers give the frame window (fluxbox): xwininfo's corner is
+    outside it, its size inside."""
+    text = _xwininfo(env, "-id", str(rahmen(env, fenster)))
+    rand = 2 * _zahl(text, "Border width")
+    return (_zahl(text, "Absolute upper-left X"), _zahl(text, "Absolute upper-left Y"), _zahl(text, "Width") + rand,
+            _zahl(text, "Height") + rand)
 
 
 def _xprop(env, *argumente):
