@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 ORIGINALE  ?=
 STRESS_SEKUNDEN ?= 600
 
-.PHONY: run test test-desktops deps build build-asan unit-test asan-test format-check bench stress install package screenshots fuzz originale clean
+.PHONY: run test test-desktops platzierung-aufnehmen deps build build-asan unit-test asan-test format-check bench stress install package screenshots fuzz originale clean
 
 deps:
 	@scripts/install-deps
@@ -50,6 +50,14 @@ test-desktops: deps $(BUILD)/CMakeCache.txt
 	@scripts/install-deps desktops
 	cmake --build $(BUILD) -j $(JOBS) --target kadrino
 	cd $(BUILD) && $(CURDIR)/scripts/ctest-zusammenfassen "Desktops" --verbose -L desktop
+
+# every desktop scenario again, keeping what each window manager reported to the program's windows as the
+# placement tables' fixtures (tests/platzierung/<desktop>.txt)
+platzierung-aufnehmen: deps $(BUILD)/CMakeCache.txt
+	@scripts/install-deps desktops
+	cmake --build $(BUILD) -j $(JOBS) --target kadrino
+	cd $(BUILD) && KADRINO_E2E_AUFNAHMEN=$(CURDIR)/tests/platzierung \
+	  $(CURDIR)/scripts/ctest-zusammenfassen "Aufnahmen" --output-on-failure -L desktop
 
 bench: build
 	$(BUILD)/bench/kadrino_bench

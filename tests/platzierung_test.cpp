@@ -151,7 +151,8 @@ QStringList zeilen_lesen(const QString& pfad) {
 
 // Every desktop of the matrix: the main window and both dialogs as its window manager placed them.
 TEST(Platzierung, AufgezeichneteFolgenJedesDesktops) {
-    const char* desktops[] = {"openbox", "kwin", "xfwm4", "icewm", "i3", "sway"};
+    const char* desktops[] = {"openbox", "kwin",       "xfwm4", "icewm",        "i3",
+                              "fluxbox", "mutter_x11", "sway",  "gnome_wayland"};
     for (const char* desktop : desktops) {
         SCOPED_TRACE(desktop);
         const QStringList zeilen = zeilen_lesen(QStringLiteral(KADRINO_PLATZIERUNGEN "/") +
