@@ -19,8 +19,8 @@ int mal(int v, float f) {
 // The narrowest a column of the collision dialog gets.
 constexpr int spalte_min = 410;
 
-// Where the collision dialog's pictures start, the gap between its columns, and how far its bottom row
-// (30 high) reaches above the client area's bottom edge.
+// Where the collision dialog's pictures start, where its right column starts after the left one's width, and
+// how far its bottom row (30 high) reaches above the client area's bottom edge.
 constexpr int bilder_links = 10;
 constexpr int bilder_oben = 80;
 constexpr int spalten_abstand = 20;
@@ -35,11 +35,15 @@ struct Raum {
     bool zu_niedrig = false;
 };
 
+// The outer size the collision dialog wants for its two pictures unreduced.
+Groesse gewuenscht(int alt_b, int alt_h, int neu_b, int neu_h) {
+    return {std::max(spalte_min, alt_b) + std::max(spalte_min, neu_b) + 40, 220 + std::max(alt_h, neu_h)};
+}
+
 Raum schirm_raum(int alt_b, int alt_h, int neu_b, int neu_h, Groesse schirm) {
-    const int fenster_breite = std::max(spalte_min, alt_b) + std::max(spalte_min, neu_b) + 40;
-    const int fenster_hoehe = 220 + std::max(alt_h, neu_h);
-    return {schirm.breite - 40, schirm.hoehe - 220, fenster_breite > schirm.breite,
-            fenster_hoehe > schirm.hoehe - 40};
+    const Groesse fenster = gewuenscht(alt_b, alt_h, neu_b, neu_h);
+    return {schirm.breite - 40, schirm.hoehe - 220, fenster.breite > schirm.breite,
+            fenster.hoehe > schirm.hoehe - 40};
 }
 
 KlaerenMasse masse_im_raum(int alt_b, int alt_h, int neu_b, int neu_h, Raum raum) {
@@ -164,21 +168,23 @@ KlaerenMasse klaeren_masse(int alt_b, int alt_h, int neu_b, int neu_h, int schir
     const Groesse schirm{schirm_b, schirm_h};
     KlaerenMasse m =
         masse_im_raum(alt_b, alt_h, neu_b, neu_h, schirm_raum(alt_b, alt_h, neu_b, neu_h, schirm));
-    const int fenster_breite = std::max(spalte_min, alt_b) + std::max(spalte_min, neu_b) + 40;
-    const int fenster_hoehe = 220 + std::max(alt_h, neu_h);
-    m.fenster = {std::min(schirm_b, fenster_breite), std::min(schirm_h - 40, fenster_hoehe)};
+    const Groesse fenster = gewuenscht(alt_b, alt_h, neu_b, neu_h);
+    m.fenster = {std::min(schirm_b, fenster.breite), std::min(schirm_h - 40, fenster.hoehe)};
     return m;
 }
 
 KlaerenAnordnung klaeren_anordnung(int alt_b, int alt_h, int neu_b, int neu_h, Groesse schirm,
                                    Groesse client) {
     KlaerenMasse m = klaeren_masse(alt_b, alt_h, neu_b, neu_h, schirm.breite, schirm.hoehe);
+    // short only where the pictures would leave the client area or reach the bottom row: the client area a
+    // frame leaves of the window asked for keeps the screen's layout
     const bool zu_schmal = bilder_rechts(m) > client.breite;
     const bool zu_niedrig = bilder_unten(m) > client.hoehe - fuss_abstand;
     if (zu_schmal || zu_niedrig) {
         Raum raum = schirm_raum(alt_b, alt_h, neu_b, neu_h, schirm);
         if (zu_schmal) {
-            raum.breite = std::min(raum.breite, client.breite - bilder_links - spalten_abstand);
+            // 10 left of, between and right of the pictures
+            raum.breite = std::min(raum.breite, client.breite - 30);
             raum.zu_schmal = true;
         }
         if (zu_niedrig) {
