@@ -81,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "1.00000000",
                      true,
                      false},
+        // a title bar 5 pixels higher than that: the height limits, and the window goes to the top
+        ErfragenFall{"rahmen_zu_hoch",
+                     600,
+                     450,
+                     {10, 60},
+                     {640, 625},
+                     {593, 445},
+                     "1.00000000",
+                     "0.988888860",
+                     true,
+                     true},
         ErfragenFall{"hoch", 600, 1200, {}, {640, 1020}, {450, 900}, "1.00000000", "0.750000000", true, true},
         ErfragenFall{
             "breit", 2000, 300, {}, {1920, 475}, {1890, 283}, "0.944999993", "1.00000000", true, false},
@@ -181,25 +192,36 @@ TEST_P(KlaerenGeometrie, MasseUndTitel) {
                                     f.faktor_alt + " neu: " + f.faktor_neu);
 }
 
-// Whatever client area the window system gives the window, with or without the room it asked for, the
-// pictures and the right column lie inside it, above the bottom row.
-TEST_P(KlaerenGeometrie, BilderImClient) {
+// A client area as large as the window asked for, less a frame of up to 10 x 55, lays the dialog out as
+// klaeren_masse says for the screen. Whatever client area the window system gives (less than asked for: a
+// tiling layout, a panel), every gadget lies inside it, the pictures above the bottom row and the columns
+// apart.
+TEST_P(KlaerenGeometrie, AnordnungImClient) {
     const KlaerenFall& f = GetParam();
-    const Groesse aussen = klaeren_masse(f.alt_b, f.alt_h, f.neu_b, f.neu_h, schirm_b, schirm_h).fenster;
+    const KlaerenMasse schirm_masse = klaeren_masse(f.alt_b, f.alt_h, f.neu_b, f.neu_h, schirm_b, schirm_h);
     for (const Groesse rahmen : {Groesse{0, 0}, Groesse{2, 21}, Groesse{0, 41}, Groesse{10, 55}})
         for (const Groesse fehlt : {Groesse{0, 0}, Groesse{150, 0}, Groesse{0, 120}, Groesse{300, 200}}) {
-            const Groesse angefordert = innen_groesse(aussen, rahmen);
-            const Groesse client = innen_groesse(angefordert, fehlt);
-            const Groesse s = klaeren_schirm({schirm_b, schirm_h}, aussen, angefordert, client);
-            const KlaerenMasse m = klaeren_masse(f.alt_b, f.alt_h, f.neu_b, f.neu_h, s.breite, s.hoehe);
+            const Groesse client = innen_groesse(innen_groesse(schirm_masse.fenster, rahmen), fehlt);
+            const KlaerenAnordnung a =
+                klaeren_anordnung(f.alt_b, f.alt_h, f.neu_b, f.neu_h, {schirm_b, schirm_h}, client);
             const std::string fall = "Rahmen " + std::to_string(rahmen.breite) + " x " +
                                      std::to_string(rahmen.hoehe) + ", es fehlen " +
                                      std::to_string(fehlt.breite) + " x " + std::to_string(fehlt.hoehe);
-            EXPECT_LE(10 + m.vorschau_alt.breite, m.spalte_links + 10) << fall;
-            EXPECT_LE(m.spalte_links + 20 + m.vorschau_neu.breite, client.breite) << fall;
-            EXPECT_LE(80 + std::max(m.vorschau_alt.hoehe, m.vorschau_neu.hoehe), client.hoehe - 45) << fall;
+            const QRect flaeche(0, 0, client.breite, client.hoehe);
+            for (const QRect& r : {a.vorhanden, a.alt_groesse, a.ersetzen, a.name, a.vorschau_alt, a.neu,
+                                   a.vorschau_neu, a.feld_name, a.anderer_name, a.abbrechen})
+                EXPECT_TRUE(r.isEmpty() || flaeche.contains(r)) << fall;
+            // the columns 10 apart at least
+            EXPECT_LE(a.vorschau_alt.x() + a.vorschau_alt.width() + 10, a.vorschau_neu.x()) << fall;
+            EXPECT_LE(std::max(a.vorschau_alt.bottom(), a.vorschau_neu.bottom()), a.feld_name.top()) << fall;
+            EXPECT_EQ(a.abbrechen, QRect(client.breite - 135, client.hoehe - 45, 120, 30)) << fall;
+            EXPECT_EQ(a.masse.fenster, schirm_masse.fenster) << fall;
             if (fehlt == Groesse{}) {
-                EXPECT_EQ(s, (Groesse{schirm_b, schirm_h})) << fall;
+                EXPECT_EQ(a.masse, schirm_masse) << fall;
+            } else {
+                // less room never gives larger pictures
+                EXPECT_LE(a.masse.faktor_alt, schirm_masse.faktor_alt) << fall;
+                EXPECT_LE(a.masse.faktor_neu, schirm_masse.faktor_neu) << fall;
             }
         }
 }
@@ -330,6 +352,124 @@ INSTANTIATE_TEST_SUITE_P(
                     {600, 450},
                     {516, 860},
                     true}));
+
+// A client area short of what the pictures need: the room shrinks only in the direction in which it is
+// short, the pictures follow it, and the title names that room.
+TEST(KlaerenAnordnung, ZuKnapperClient) {
+    struct Fall {
+        const char* name;
+        int alt_b, alt_h, neu_b, neu_h;
+        Groesse client;
+        const char* titel;
+        int spalte_links;
+        Groesse vorschau_alt;
+        Groesse vorschau_neu;
+        bool nach_oben;
+    };
+    const Fall faelle[] = {
+        // 1000 wide for two pictures of 600 (they need 1220): both scaled by 970 / 1200; the height fits
+        {"schmal",
+         600,
+         450,
+         600,
+         450,
+         {1000, 600},
+         "(Max: 970 x 860) alt: 0.808333337 neu: 0.808333337",
+         485,
+         {485, 363},
+         {485, 363},
+         false},
+        // exactly wide and high enough: as on the screen
+        {"genau",
+         600,
+         450,
+         600,
+         450,
+         {1220, 575},
+         "(Max: 1880 x 860) alt: 1.00000000 neu: 1.00000000",
+         600,
+         {600, 450},
+         {600, 450},
+         false},
+        // one pixel less in each direction: both reduced, the height by 449 / 450
+        {"knapp",
+         600,
+         450,
+         600,
+         450,
+         {1219, 574},
+         "(Max: 1189 x 449) alt: 0.990833342 neu: 0.990833342",
+         594,
+         {594, 445},
+         {594, 445},
+         true},
+        // already reduced for the screen, then a tiling layout takes 200 of its height: the room shrinks
+        {"hoch_und_gekachelt",
+         600,
+         1200,
+         600,
+         450,
+         {1240, 800},
+         "(Max: 1880 x 675) alt: 0.562500000 neu: 1.00000000",
+         410,
+         {337, 675},
+         {600, 450},
+         true},
+    };
+    for (const Fall& f : faelle) {
+        const KlaerenAnordnung a =
+            klaeren_anordnung(f.alt_b, f.alt_h, f.neu_b, f.neu_h, {schirm_b, schirm_h}, f.client);
+        EXPECT_EQ(klaeren_titel(a.masse), QStringLiteral("Bildname bereits vorhanden ") + f.titel) << f.name;
+        EXPECT_EQ(a.masse.spalte_links, f.spalte_links) << f.name;
+        EXPECT_EQ(a.vorschau_alt, QRect(10, 80, f.vorschau_alt.breite, f.vorschau_alt.hoehe)) << f.name;
+        EXPECT_EQ(a.vorschau_neu, QRect(f.spalte_links + 20, 80, f.vorschau_neu.breite, f.vorschau_neu.hoehe))
+            << f.name;
+        EXPECT_EQ(a.ersetzen, QRect(f.spalte_links - 130, 8, 120, 30)) << f.name;
+        EXPECT_EQ(a.neu, QRect(f.spalte_links + 20, 5, 180, 30)) << f.name;
+        EXPECT_EQ(a.neu_groesse, QRect(f.spalte_links + 210, 10, 90, 25)) << f.name;
+        EXPECT_EQ(a.masse.nach_oben, f.nach_oben) << f.name;
+    }
+}
+
+// The fixed gadgets and the bottom row of the collision dialog, from the client size.
+TEST(KlaerenAnordnung, FesteGadgetsUndFusszeile) {
+    const KlaerenAnordnung a = klaeren_anordnung(600, 450, 600, 450, {schirm_b, schirm_h}, {1236, 641});
+    EXPECT_EQ(a.vorhanden, QRect(10, 5, 180, 30));
+    EXPECT_EQ(a.alt_groesse, QRect(190, 10, 90, 25));
+    EXPECT_EQ(a.name, QRect(10, 45, 40, 25));
+    EXPECT_EQ(a.zielname, QRect(60, 40, 600, 30));
+    EXPECT_EQ(a.feld_name, QRect(10, 596, 200, 30));
+    EXPECT_EQ(a.anderer_name, QRect(220, 596, 240, 30));
+    EXPECT_EQ(a.abbrechen, QRect(1101, 596, 120, 30));
+}
+
+// The save-name dialog's gadgets: the head row stays, the preview follows erfragen_vorschau, the bottom row
+// hangs from the bottom and right edge of the client area.
+TEST(ErfragenAnordnung, AusDerClientGroesse) {
+    struct Fall {
+        int w, h;
+        Groesse client;
+    };
+    const Fall faelle[] = {
+        {600, 450, {640, 625}}, {600, 450, {628, 584}}, {600, 1200, {636, 990}}, {300, 200, {500, 375}}};
+    for (const Fall& f : faelle) {
+        const int cb = f.client.breite;
+        const int ch = f.client.hoehe;
+        const ErfragenAnordnung a = erfragen_anordnung(f.w, f.h, cb, ch);
+        const ErfragenVorschau v = erfragen_vorschau(f.w, f.h, cb, ch);
+        EXPECT_EQ(a.vorschau, v) << cb << " x " << ch;
+        EXPECT_EQ(a.bild, QRect(10, 35, v.groesse.breite, v.groesse.hoehe)) << cb << " x " << ch;
+        EXPECT_EQ(a.abmessung, QRect(10, 5, 170, 30));
+        EXPECT_EQ(a.verkleinert, QRect(180, 5, 180, 30));
+        EXPECT_EQ(a.skalierung, QRect(375, 5, 150, 30));
+        EXPECT_EQ(a.bildname, QRect(10, ch - 80, 70, 30)) << cb << " x " << ch;
+        EXPECT_EQ(a.feld_name, QRect(85, ch - 80, 400, 30)) << cb << " x " << ch;
+        EXPECT_EQ(a.knopf_ok, QRect(10, ch - 35, 150, 30)) << cb << " x " << ch;
+        EXPECT_EQ(a.knopf_abbrechen, QRect(cb - 160, ch - 35, 150, 30)) << cb << " x " << ch;
+        // the preview ends above the name row
+        EXPECT_LE(a.bild.bottom(), a.feld_name.top()) << cb << " x " << ch;
+    }
+}
 
 TEST(KlaerenName, OhneEndung) {
     const std::pair<const char*, const char*> faelle[] = {

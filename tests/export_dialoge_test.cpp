@@ -573,22 +573,22 @@ TEST_F(ExportDialoge, ErfragenFolgtDerClientGroesse) {
     EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
 }
 
-// The collision dialog given less room than asked for lays its columns and previews out as on a screen of its
-// real size, and more room again gives the unreduced pictures back; the bottom row follows the client area.
+// The collision dialog given less room than its pictures need lays its columns and previews out for the room
+// it has, and more room again gives the unreduced pictures back; the bottom row follows the client area.
 TEST_F(KlaerenDialog, FolgtDerClientGroesse) {
     jpeg_ablegen(QStringLiteral("foto.jpg"), 600, 450);
     struct Fall {
-        // what the client area lacks of the one asked for
-        QSize fehlt;
+        // the client area; empty: the one asked for
+        QSize client;
         const char* titel;
         int spalte_links;
         QSize vorschau;
     };
-    // 240 x 70 less than the window of 1240 x 670 asked for: the room is 960 x 420, both pictures scaled by
-    // 960 / 1200
+    // 990 x 600 for a window that asked for about 1240 x 670: the pictures need 1220 of its width, so both
+    // are scaled by (990 - 30) / 1200; its height still holds them
     const Fall faelle[] = {
-        {{240, 70},
-         "Bildname bereits vorhanden (Max: 960 x 420) alt: 0.800000012 neu: 0.800000012",
+        {{990, 600},
+         "Bildname bereits vorhanden (Max: 960 x 860) alt: 0.800000012 neu: 0.800000012",
          480,
          {480, 360}},
         {{0, 0},
@@ -600,7 +600,7 @@ TEST_F(KlaerenDialog, FolgtDerClientGroesse) {
         dann([&](QWidget* w) {
             auto* d = qobject_cast<DialogFenster*>(w);
             ASSERT_NE(d, nullptr);
-            const QSize client = d->aussen_rahmen().angefordert() - f.fehlt;
+            const QSize client = f.client.isEmpty() ? d->aussen_rahmen().angefordert() : f.client;
             d->setFixedSize(client);
             EXPECT_EQ(d->windowTitle().toStdString(), f.titel);
             EXPECT_EQ(kind<QWidget>(d, "panel")->geometry(), QRect(QPoint(0, 0), client));
@@ -616,6 +616,49 @@ TEST_F(KlaerenDialog, FolgtDerClientGroesse) {
         });
     dann([](QWidget* d) { klicken(d, "knopf_abbrechen"); });
     EXPECT_EQ(namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450).name, QString());
+}
+
+// Records a dialog's size constraints and gadgets when it is first shown.
+class BeimZeigen : public QObject {
+  public:
+    QSize groesse, minimum, maximum;
+    QRect abbrechen;
+    int gezeigt = 0;
+
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override {
+        auto* d = qobject_cast<DialogFenster*>(objekt);
+        if (!d || ereignis->type() != QEvent::Show) return false;
+        ++gezeigt;
+        groesse = d->size();
+        minimum = d->minimumSize();
+        maximum = d->maximumSize();
+        if (auto* k = d->findChild<QPushButton*>(QStringLiteral("knopf_abbrechen")))
+            abbrechen = k->geometry();
+        return false;
+    }
+};
+
+// Each dialog's size is fixed and every gadget placed before it is first shown: nothing about its size
+// changes between the window system's first configure and the first frame, and the size stays so.
+TEST_F(ExportDialoge, FesteGroesseUndGadgetsVorDemErstenZeigen) {
+    jpeg_ablegen(QStringLiteral("foto.jpg"), 600, 450);
+    BeimZeigen beobachter;
+    qApp->installEventFilter(&beobachter);
+    auto pruefen = [&](QWidget* d, QRect abbrechen) {
+        EXPECT_EQ(beobachter.gezeigt, 1);
+        EXPECT_EQ(beobachter.minimum, beobachter.groesse);
+        EXPECT_EQ(beobachter.maximum, beobachter.groesse);
+        EXPECT_EQ(d->size(), beobachter.groesse);
+        EXPECT_EQ(beobachter.abbrechen, abbrechen);
+        beobachter.gezeigt = 0;
+        klicken(d, "knopf_abbrechen");
+    };
+    dann([&](QWidget* d) { pruefen(d, QRect(d->width() - 160, d->height() - 35, 150, 30)); });
+    EXPECT_EQ(erfragen(verlauf(600, 450)), QString());
+    dann([&](QWidget* d) { pruefen(d, QRect(d->width() - 135, d->height() - 45, 120, 30)); });
+    EXPECT_EQ(namen_klaeren(QStringLiteral("foto.jpg"), verlauf(600, 450), 600, 450).name, QString());
+    qApp->removeEventFilter(&beobachter);
 }
 
 // The keyboard is back in the field it was in before the dialog, although the main window was disabled

@@ -1,5 +1,6 @@
 // The main window as the start-up builds it on a 1920 x 1080 screen.
 
+#include "app/anordnung.h"
 #include "platform/fenster.h"
 #include "platform/gadgets.h"
 #include "platform/leinwand.h"
@@ -124,6 +125,67 @@ TEST_F(Hauptfenster, LeinwandVorDemErstenZeigenGezeichnet) {
         for (int x = 50; x < 600; ++x)
             dunkel += qGray(flaeche.pixel(x, y)) < 128;
     EXPECT_GT(dunkel, 100);
+}
+
+// What the main window holds when it is first shown.
+class BeimErstenZeigen : public QObject {
+  public:
+    int menues = -1;
+    QSize minimum;
+    QRect menueleiste, panel, leinwand, beenden;
+
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override {
+        if (objekt != zustand.hauptfenster || ereignis->type() != QEvent::Show || menues >= 0) return false;
+        HauptFenster* f = zustand.hauptfenster;
+        menues = static_cast<int>(f->menuBar()->actions().size());
+        minimum = f->minimumSize();
+        menueleiste = f->menuBar()->geometry();
+        panel = zustand.hauptpanel->geometry();
+        leinwand = zustand.leinwand->geometry();
+        beenden = zustand.knopf_beenden->geometry();
+        return false;
+    }
+};
+
+// The menus, the window's minimum size and the layout below the real menu bar are in place before the window
+// is first shown: on Wayland a menu bar arriving after the first configure changes the minimum size before
+// the first frame, which compositors refuse. Nothing of it changes once the window shows.
+TEST_F(Hauptfenster, MenueUndAnordnungVorDemErstenZeigen) {
+    BeimErstenZeigen beobachter;
+    qApp->installEventFilter(&beobachter);
+    starten({});
+    qApp->removeEventFilter(&beobachter);
+    HauptFenster* f = zustand.hauptfenster;
+    EXPECT_EQ(beobachter.menues, 3);
+    EXPECT_GT(beobachter.menueleiste.height(), 0);
+    EXPECT_EQ(beobachter.panel, QRect(0, beobachter.menueleiste.bottom() + 1, f->width(),
+                                      f->height() - beobachter.menueleiste.height()));
+    const HauptAnordnung a = hauptfenster_anordnung(beobachter.panel.width(), beobachter.panel.height());
+    EXPECT_EQ(beobachter.leinwand, a.leinwand);
+    EXPECT_EQ(beobachter.beenden, a.beenden);
+    EXPECT_EQ(f->minimumSize(), beobachter.minimum);
+    EXPECT_EQ(f->menuBar()->geometry(), beobachter.menueleiste);
+    EXPECT_EQ(zustand.hauptpanel->geometry(), beobachter.panel);
+    EXPECT_EQ(zustand.leinwand->geometry(), beobachter.leinwand);
+}
+
+// The layout follows the panel's own size, whoever changed it: a menu bar that goes or comes back changes
+// the panel, not the window.
+TEST_F(Hauptfenster, AnordnungFolgtDerMenueleiste) {
+    HauptFenster* f = zustand.hauptfenster;
+    const QSize fenster = f->size();
+    for (const bool sichtbar : {false, true}) {
+        f->menuBar()->setVisible(sichtbar);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f->size(), fenster);
+        const int oben = sichtbar ? f->menuBar()->height() : 0;
+        ASSERT_EQ(zustand.hauptpanel->geometry(), QRect(0, oben, fenster.width(), fenster.height() - oben));
+        const HauptAnordnung a = hauptfenster_anordnung(fenster.width(), fenster.height() - oben);
+        EXPECT_EQ(zustand.leinwand->geometry(), a.leinwand) << sichtbar;
+        EXPECT_EQ(zustand.knopf_bild_speichern->geometry(), a.bild_speichern) << sichtbar;
+        EXPECT_EQ(zustand.knopf_beenden->geometry(), a.beenden) << sichtbar;
+    }
 }
 
 // A window manager's frame known before the window is mapped: the outer frame stays where it was wanted,

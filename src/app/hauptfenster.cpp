@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -46,21 +47,13 @@ QLineEdit* feld(const char* name, QLabel* label, int links, bool aktiv) {
     return f;
 }
 
-// A button of the button row; its top edge is set with the canvas.
-QPushButton* knopf(const char* name, const char* text, int links) {
+// A button of the button row; its place comes with the canvas's.
+QPushButton* knopf(const char* name, const char* text) {
     auto* k = new QPushButton(QString::fromUtf8(text), zustand.hauptpanel);
     k->setObjectName(QString::fromLatin1(name));
-    k->setGeometry(links, 0, 280, 30);
     k->setAutoDefault(false);
     als_gadget_verbinden(k);
     return k;
-}
-
-// Height of the menu bar once it holds its menus (they are added after the panel is made).
-int menueleisten_hoehe() {
-    QMenuBar probe;
-    probe.addMenu(QStringLiteral("&Datei"));
-    return probe.sizeHint().height();
 }
 
 void fenster_anlegen() {
@@ -74,19 +67,25 @@ void fenster_anlegen() {
     zustand.hauptfenster = fenster;
 }
 
-// The panel fills the client area below the menu bar (part of the frame).
-void panel_einpassen() {
-    HauptFenster* fenster = zustand.hauptfenster;
-    const int menue_hoehe = menueleisten_hoehe();
-    zustand.hauptpanel->setGeometry(0, menue_hoehe, fenster->width(), fenster->height() - menue_hoehe);
+// Whoever changed the panel's size (the main window's layout below the menu bar, the frame, a tiling layout,
+// a compositor, the user): the canvas and the button row are laid out for it, and a photo on the canvas is
+// fitted to the canvas's new size.
+void anordnen(QSize panel) {
+    const HauptAnordnung a = hauptfenster_anordnung(panel.width(), panel.height());
+    zustand.leinwand->setGeometry(a.leinwand);
+    zustand.knopf_bild_speichern->setGeometry(a.bild_speichern);
+    zustand.knopf_auswahl_speichern->setGeometry(a.auswahl_speichern);
+    zustand.knopf_beenden->setGeometry(a.beenden);
+    bild_neu_einpassen();
 }
 
-void panel_anlegen() {
-    auto* panel = new QWidget(zustand.hauptfenster);
+// The central widget: the main window keeps it below its menu bar, filling the rest of the client area.
+GroessenPanel* panel_anlegen() {
+    auto* panel = new GroessenPanel(zustand.hauptfenster);
     panel->setObjectName(QStringLiteral("hauptpanel"));
     zustand.hauptfenster->setCentralWidget(panel);
     zustand.hauptpanel = panel;
-    panel_einpassen();
+    return panel;
 }
 
 void werkzeugzeile_anlegen() {
@@ -127,37 +126,19 @@ void werkzeugzeile_anlegen() {
     zustand.knopf_querformat = quer;
 }
 
-// Places the canvas and the button row, which hang from the panel's width and height.
-void leinwand_und_knopfzeile_anordnen() {
-    const HauptAnordnung a =
-        hauptfenster_anordnung(zustand.hauptpanel->width(), zustand.hauptpanel->height());
-    zustand.leinwand->setGeometry(a.leinwand);
-    zustand.knopf_bild_speichern->setGeometry(a.bild_speichern);
-    zustand.knopf_auswahl_speichern->setGeometry(a.auswahl_speichern);
-    zustand.knopf_beenden->setGeometry(a.beenden);
-}
-
 void knopfzeile_anlegen() {
-    zustand.knopf_bild_speichern = knopf("knopf_bild_speichern", "Komplettes Bild speichern ...", 10);
+    zustand.knopf_bild_speichern = knopf("knopf_bild_speichern", "Komplettes Bild speichern ...");
     zustand.knopf_bild_speichern->setEnabled(false);
-    zustand.knopf_auswahl_speichern = knopf("knopf_auswahl_speichern", "Auswahl speichern ...", 320);
+    zustand.knopf_auswahl_speichern = knopf("knopf_auswahl_speichern", "Auswahl speichern ...");
     zustand.knopf_auswahl_speichern->setEnabled(false);
-    zustand.knopf_beenden = knopf("knopf_beenden", "Programm beenden", 0);
-}
-
-// Whoever changed the client size (the frame, a tiling layout, a compositor, the user): the controls are
-// laid out for it, and a photo on the canvas is fitted to the canvas's new size.
-void fuer_neue_groesse_anordnen() {
-    panel_einpassen();
-    leinwand_und_knopfzeile_anordnen();
-    bild_neu_einpassen();
+    zustand.knopf_beenden = knopf("knopf_beenden", "Programm beenden");
 }
 
 } // namespace
 
 void hauptfenster_aufbauen() {
     fenster_anlegen();
-    panel_anlegen();
+    GroessenPanel* panel = panel_anlegen();
 
     auto* leinwand = new Leinwand(zustand.hauptpanel);
     leinwand->setObjectName(QStringLiteral("leinwand"));
@@ -171,8 +152,7 @@ void hauptfenster_aufbauen() {
 
     werkzeugzeile_anlegen();
     knopfzeile_anlegen();
-    leinwand_und_knopfzeile_anordnen();
-    zustand.hauptfenster->bei_neuer_groesse(fuer_neue_groesse_anordnen);
+    panel->bei_neuer_groesse(anordnen);
 
     auto* status = new QLabel(zustand.hauptpanel);
     status->setObjectName(QStringLiteral("statuszeile"));
@@ -182,9 +162,18 @@ void hauptfenster_aufbauen() {
     zustand.statuszeile = status;
 
     zustand.leinwand_schrift = BildSchrift::laden(bildschrift_datei(), 32);
+}
+
+void hauptfenster_zeigen() {
+    HauptFenster* fenster = zustand.hauptfenster;
+    // the main window's layout puts the menu bar and the panel below it, and sets the window's minimum size:
+    // now, so that no size constraint changes between the compositor's first configure and the first frame
+    fenster->layout()->activate();
+    // a hidden panel gets its resize event only when shown: the controls have their places before that
+    anordnen(zustand.hauptpanel->size());
     // the canvas drawn before the first show, so that no second frame follows it: on Wayland the
     // compositor's first size may come while that frame is painted, and Qt 6.4 then shows it, of the old
     // size, after acknowledging the new one (a jump)
     leinwand_zeichnen();
-    zustand.hauptfenster->zeigen();
+    fenster->zeigen();
 }

@@ -47,4 +47,5 @@ void programm_aufbauen(const QStringList& argumente) {
     zustand.menue = std::make_unique<TMenue>();
     zustand.menue->erzeugen();
     zustand.rahmenfarbe = zustand.rahmenfarbe.Create(255, 255, 255);
+    hauptfenster_zeigen();
 }

@@ -29,5 +29,6 @@ QString ablage_waehlen(const Ablagelage& lage);
 // state; the pictures folder is created when it is chosen and missing.
 QString arbeitsverzeichnis_waehlen(const QString& programm_dir);
 
-// The start-up steps after the working directory: title, options, main window, menus, frame colour.
+// The start-up steps after the working directory: title, options, main window, menus, frame colour; then
+// the main window is shown.
 void programm_aufbauen(const QStringList& argumente);

@@ -6,7 +6,7 @@
 
 #include <QColor>
 #include <QString>
-#include <initializer_list>
+#include <functional>
 
 class DialogFenster;
 class QFont;
@@ -15,32 +15,29 @@ class QPushButton;
 class QWidget;
 
 // A fixed-size dialog window of outer size aussen with title, system menu and close box, child of the
-// main window and centred over it; hidden until the caller shows it. Size and place are those of the outer
-// frame: once a window manager's frame is known, the client size and place follow it.
-DialogFenster* dialog_fenster_anlegen(const QString& name, const QString& titel, Groesse aussen);
+// main window; hidden until the caller shows it. Its outer frame is centred over the main window, or at the
+// top edge of the screen (left edge unchanged) when nach_oben says so for the client size that this outer
+// size leaves with the frame reckoned with.
+DialogFenster* dialog_fenster_anlegen(const QString& name, const QString& titel, Groesse aussen,
+                                      const std::function<bool(Groesse client)>& nach_oben);
 
-// The window's client area as a plain panel at (0, 0); the dialog's gadgets are its children. It follows
-// the client area whenever that changes its size.
+// The window's client area as a plain panel; the dialog's gadgets are its children.
 QWidget* dialog_panel_anlegen(DialogFenster* fenster);
 
-// Gadgets placed from the panel's bottom edge: they keep their distance to it when the client size changes.
-void am_unteren_rand_halten(std::initializer_list<QWidget*> gadgets);
-// A gadget placed from the panel's bottom and right edge: it keeps its distance to both.
-void an_der_unteren_rechten_ecke_halten(QWidget* gadget);
+// Lays the dialog out for its client size now and whenever that changes (the frame, the window manager,
+// the compositor): the panel fills the client area, and anordnen places the gadgets for its size.
+void nach_der_groesse_anordnen(DialogFenster* fenster, QWidget* panel,
+                               std::function<void(Groesse client)> anordnen);
 
-// A plain-text label at (links, oben) of breite x hoehe.
-QLabel* dialog_label(QWidget* panel, const QString& name, const QString& text, int links, int oben,
-                     int breite, int hoehe);
+// A plain-text label; its place comes with the dialog's layout.
+QLabel* dialog_label(QWidget* panel, const QString& name, const QString& text);
 
 // Sets a label's text colour.
 void label_farbe_setzen(QLabel* label, const QColor& farbe);
 
-// A push button raising gadget actions; Enter never presses it unless it is made the default button.
-QPushButton* dialog_knopf(QWidget* panel, const QString& name, const QString& text, int links, int oben,
-                          int breite, int hoehe);
-
-// Moves the window's outer frame to the top edge of the screen, its left edge unchanged.
-void nach_oben_schieben(DialogFenster* fenster);
+// A push button raising gadget actions; Enter never presses it unless it is made the default button. Its
+// place comes with the dialog's layout.
+QPushButton* dialog_knopf(QWidget* panel, const QString& name, const QString& text);
 
 // Shows the window above the main window.
 void dialog_zeigen(DialogFenster* fenster);

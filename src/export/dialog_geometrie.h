@@ -2,6 +2,7 @@
 // The arithmetic of the two export dialogs: window and preview sizes, reductions, titles and the rules
 // of their name fields, as values in and values out.
 
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -54,6 +55,24 @@ struct ErfragenVorschau {
 // The preview of a picture of w x h in a client area of client_b x client_h.
 ErfragenVorschau erfragen_vorschau(int w, int h, int client_b, int client_h);
 
+// Every gadget of the save-name dialog in a client area of client_b x client_h, for a picture of w x h: the
+// head row, the preview and the bottom row, which hangs from the client area's bottom and right edge.
+struct ErfragenAnordnung {
+    ErfragenVorschau vorschau;
+    QRect abmessung;
+    QRect verkleinert;
+    QRect skalierung;
+    QRect bild;
+    QRect bildname;
+    QRect feld_name;
+    QRect knopf_ok;
+    QRect knopf_abbrechen;
+
+    bool operator==(const ErfragenAnordnung&) const = default;
+};
+
+ErfragenAnordnung erfragen_anordnung(int w, int h, int client_b, int client_h);
+
 // The scale in per cent that the dialog shows: against export_faktor for a selection (ausschnitt 1),
 // against anzeige_faktor for the whole photo.
 int skalierung_prozent(int ausschnitt, float export_faktor, float anzeige_faktor);
@@ -103,11 +122,30 @@ struct KlaerenMasse {
 // decoded) and a new one of neu_b x neu_h on a screen of schirm_b x schirm_h.
 KlaerenMasse klaeren_masse(int alt_b, int alt_h, int neu_b, int neu_h, int schirm_b, int schirm_h);
 
-// The screen to lay the dialog out for, whose window of outer size aussen asked for a client area of
-// angefordert and got client: schirm in each direction in which it got what it asked for; in one in which
-// it got less (a tiling layout, a panel), a screen on which the rules above would have made the window just
-// as large as it really is.
-Groesse klaeren_schirm(Groesse schirm, Groesse aussen, Groesse angefordert, Groesse client);
+// Every gadget of the name-collision dialog in a client area of client, for the pictures of
+// klaeren_masse on a screen of schirm. A client area that can't hold the pictures so (a tiling layout, a
+// panel) gives them the room it has, in the direction in which it is short: the reductions and the room
+// in the title are those of that room; the bottom row hangs from the client area's bottom and right edge.
+struct KlaerenAnordnung {
+    KlaerenMasse masse;
+    QRect vorhanden;
+    QRect alt_groesse;
+    QRect ersetzen;
+    QRect name;
+    QRect zielname;
+    QRect vorschau_alt;
+    QRect neu;
+    QRect neu_groesse;
+    QRect vorschau_neu;
+    QRect feld_name;
+    QRect anderer_name;
+    QRect abbrechen;
+
+    bool operator==(const KlaerenAnordnung&) const = default;
+};
+
+KlaerenAnordnung klaeren_anordnung(int alt_b, int alt_h, int neu_b, int neu_h, Groesse schirm,
+                                   Groesse client);
 
 // The window title with the room and both scales.
 QString klaeren_titel(const KlaerenMasse& masse);

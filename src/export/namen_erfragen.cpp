@@ -16,85 +16,85 @@
 
 namespace {
 
-// The gadgets that the dialog's loop acts on.
+// The dialog's gadgets.
 struct ErfragenDialog {
     DialogFenster* fenster = nullptr;
+    QLabel* abmessung = nullptr;
+    QLabel* verkleinert = nullptr;
+    QLabel* skalierung = nullptr;
+    Vorschau* vorschau = nullptr;
+    QLabel* bildname = nullptr;
     QLineEdit* feld_name = nullptr;
     QPushButton* knopf_ok = nullptr;
     QPushButton* knopf_abbrechen = nullptr;
 };
 
-// The size and scale labels and the preview with its label "verkleinerte Vorschau" (or an empty one).
-void kopf_anlegen(QWidget* panel, const Pixmap& bild, int ausschnitt, float export_faktor,
-                  const ErfragenVorschau& vorschau) {
-    dialog_label(panel, QStringLiteral("label_abmessung"),
-                 QStringLiteral("Abmessung: ") + groesse_text(bild.breite, bild.hoehe), 10, 5, 170, 30);
+// The size and scale labels, the label "verkleinerte Vorschau" (empty while the preview is not reduced) and
+// the preview.
+void kopf_anlegen(ErfragenDialog& d, QWidget* panel, const Pixmap& bild, int ausschnitt,
+                  float export_faktor) {
+    d.abmessung = dialog_label(panel, QStringLiteral("label_abmessung"),
+                               QStringLiteral("Abmessung: ") + groesse_text(bild.breite, bild.hoehe));
     const int prozent = skalierung_prozent(ausschnitt, export_faktor, zustand.anzeige_faktor);
-    dialog_label(panel, QStringLiteral("label_skalierung"),
-                 QStringLiteral("Skalierung: ") + QString::number(prozent) + QStringLiteral(" %"), 375, 5,
-                 150, 30);
-    QLabel* hinweis = dialog_label(panel, QStringLiteral("label_verkleinert"),
-                                   vorschau.verkleinert ? QStringLiteral("verkleinerte Vorschau") : QString(),
-                                   180, 5, 180, 30);
-    label_farbe_setzen(hinweis, vorschau.verkleinert ? QColor(255, 0, 0) : QColor(0, 0, 0));
-
-    auto* panel_vorschau = new Vorschau(VorschauMass::Einpassen, panel);
-    panel_vorschau->setObjectName(QStringLiteral("vorschau"));
-    panel_vorschau->setAccessibleName(QStringLiteral("Vorschau"));
-    panel_vorschau->setGeometry(10, 35, vorschau.groesse.breite, vorschau.groesse.hoehe);
-    panel_vorschau->bild_setzen(bild);
+    d.skalierung =
+        dialog_label(panel, QStringLiteral("label_skalierung"),
+                     QStringLiteral("Skalierung: ") + QString::number(prozent) + QStringLiteral(" %"));
+    d.verkleinert = dialog_label(panel, QStringLiteral("label_verkleinert"), QString());
+    d.vorschau = new Vorschau(VorschauMass::Einpassen, panel);
+    d.vorschau->setObjectName(QStringLiteral("vorschau"));
+    d.vorschau->setAccessibleName(QStringLiteral("Vorschau"));
 }
 
 // The name field with its label and the two buttons along the bottom.
 void fuss_anlegen(ErfragenDialog& d, QWidget* panel, const QString& vorgabe, const QString& knopf_text,
                   int min_laenge) {
-    const int w = panel->width();
-    const int h = panel->height();
-    QLabel* label = dialog_label(panel, QStringLiteral("label_bildname"), QStringLiteral("Bildname:"), 10,
-                                 h - 80, 70, 30);
+    d.bildname = dialog_label(panel, QStringLiteral("label_bildname"), QStringLiteral("Bildname:"));
     d.feld_name = new QLineEdit(vorgabe, panel);
     d.feld_name->setObjectName(QStringLiteral("feld_name"));
-    d.feld_name->setGeometry(85, h - 80, 400, 30);
-    label->setBuddy(d.feld_name);
+    d.bildname->setBuddy(d.feld_name);
     als_gadget_verbinden(d.feld_name);
 
-    d.knopf_ok = dialog_knopf(panel, QStringLiteral("knopf_ok"), knopf_text, 10, h - 35, 150, 30);
+    d.knopf_ok = dialog_knopf(panel, QStringLiteral("knopf_ok"), knopf_text);
     d.knopf_ok->setDefault(true);
     d.knopf_ok->setEnabled(bestaetigen_moeglich(vorgabe, min_laenge));
-    d.knopf_abbrechen = dialog_knopf(panel, QStringLiteral("knopf_abbrechen"), QStringLiteral("Abbrechen"),
-                                     w - 160, h - 35, 150, 30);
+    d.knopf_abbrechen = dialog_knopf(panel, QStringLiteral("knopf_abbrechen"), QStringLiteral("Abbrechen"));
     d.fenster->abbrechen_knopf_setzen(d.knopf_abbrechen);
-    am_unteren_rand_halten({label, d.feld_name, d.knopf_ok});
-    an_der_unteren_rechten_ecke_halten(d.knopf_abbrechen);
 }
 
-// The preview, its label and the title for the client area the dialog has now: the window manager may give
-// it another than the one asked for.
-void vorschau_anordnen(DialogFenster* fenster, QWidget* panel, Groesse bild, const QString& frage) {
-    const ErfragenVorschau v = erfragen_vorschau(bild.breite, bild.hoehe, panel->width(), panel->height());
-    if (auto* vorschau = panel->findChild<Vorschau*>(QStringLiteral("vorschau")))
-        vorschau->setGeometry(10, 35, v.groesse.breite, v.groesse.hoehe);
-    if (auto* hinweis = panel->findChild<QLabel*>(QStringLiteral("label_verkleinert"))) {
-        hinweis->setText(v.verkleinert ? QStringLiteral("verkleinerte Vorschau") : QString());
-        label_farbe_setzen(hinweis, v.verkleinert ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    }
-    fenster->setWindowTitle(erfragen_titel(frage, v));
+// Every gadget, the hint and the title for the client area the dialog has: the window manager may give it
+// another than the one asked for.
+void anordnen(const ErfragenDialog& d, Groesse bild, const QString& frage, Groesse client) {
+    const ErfragenAnordnung a = erfragen_anordnung(bild.breite, bild.hoehe, client.breite, client.hoehe);
+    d.abmessung->setGeometry(a.abmessung);
+    d.verkleinert->setGeometry(a.verkleinert);
+    d.skalierung->setGeometry(a.skalierung);
+    d.vorschau->setGeometry(a.bild);
+    d.bildname->setGeometry(a.bildname);
+    d.feld_name->setGeometry(a.feld_name);
+    d.knopf_ok->setGeometry(a.knopf_ok);
+    d.knopf_abbrechen->setGeometry(a.knopf_abbrechen);
+    d.verkleinert->setText(a.vorschau.verkleinert ? QStringLiteral("verkleinerte Vorschau") : QString());
+    label_farbe_setzen(d.verkleinert, a.vorschau.verkleinert ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    d.fenster->setWindowTitle(erfragen_titel(frage, a.vorschau));
 }
 
 ErfragenDialog dialog_bauen(const Pixmap& bild, const QString& frage, int ausschnitt, float export_faktor,
                             const QString& vorgabe, const QString& knopf_text, int min_laenge) {
     ErfragenDialog d;
+    const Groesse groesse{bild.breite, bild.hoehe};
     const Groesse aussen = erfragen_fenster(bild.breite, bild.hoehe, bildschirm_breite(), bildschirm_hoehe());
-    d.fenster = dialog_fenster_anlegen(QStringLiteral("namen_erfragen"), frage, aussen);
+    // a preview limited by the height: the window goes to the top edge of the screen
+    d.fenster =
+        dialog_fenster_anlegen(QStringLiteral("namen_erfragen"), frage, aussen, [groesse](Groesse client) {
+            return erfragen_vorschau(groesse.breite, groesse.hoehe, client.breite, client.hoehe).nach_oben;
+        });
     QWidget* panel = dialog_panel_anlegen(d.fenster);
-    const ErfragenVorschau vorschau =
-        erfragen_vorschau(bild.breite, bild.hoehe, panel->width(), panel->height());
-    if (vorschau.nach_oben) nach_oben_schieben(d.fenster);
-    d.fenster->setWindowTitle(erfragen_titel(frage, vorschau));
-    kopf_anlegen(panel, bild, ausschnitt, export_faktor, vorschau);
+    kopf_anlegen(d, panel, bild, ausschnitt, export_faktor);
     fuss_anlegen(d, panel, vorgabe, knopf_text, min_laenge);
-    d.fenster->bei_neuer_groesse([fenster = d.fenster, panel, groesse = Groesse{bild.breite, bild.hoehe},
-                                  frage] { vorschau_anordnen(fenster, panel, groesse, frage); });
+    nach_der_groesse_anordnen(d.fenster, panel,
+                              [d, groesse, frage](Groesse client) { anordnen(d, groesse, frage, client); });
+    // after the layout: the picture is scaled once for the preview's size
+    d.vorschau->bild_setzen(bild);
     return d;
 }
 

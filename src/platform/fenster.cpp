@@ -59,7 +59,10 @@ AussenRahmen::AussenRahmen(QWidget* fenster, bool feste_groesse)
 
 AussenRahmen::~AussenRahmen() = default;
 
-void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
+void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
+                          std::function<bool(const QSize& klient)> nach_oben) {
+    gewuenscht_ = aussen;
+    nach_oben_ = std::move(nach_oben);
     // a window manager frames a window of fixed size otherwise (no resize handle): its size hints go out
     // before the frame is asked for
     if (feste_groesse_)
@@ -81,7 +84,7 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet) {
     }
     Meldung m;
     m.art = MeldungArt::Wunsch;
-    m.aussen = aussen;
+    m.aussen = ziel(zustand_.rahmen_bekannt ? zustand_.rahmen : vermutet);
     m.rahmen = vermutet;
     m.bereich = arbeitsbereich();
     melden(m);
@@ -135,6 +138,14 @@ void AussenRahmen::zeigen(std::function<void()> zeigen) {
     melden(m);
 }
 
+QRect AussenRahmen::ziel(const QMargins& rahmen) const {
+    QRect aussen = gewuenscht_;
+    const QRect bereich = arbeitsbereich();
+    if (nach_oben_ && nach_oben_(in_arbeitsbereich(aussen, bereich).marginsRemoved(rahmen).size()))
+        aussen.moveTop(bereich.top());
+    return aussen;
+}
+
 void AussenRahmen::rahmen_melden(const QMargins& echt) {
     if (gemeldeter_rahmen_ == echt) return;
     gemeldeter_rahmen_ = echt;
@@ -142,6 +153,16 @@ void AussenRahmen::rahmen_melden(const QMargins& echt) {
     m.art = MeldungArt::Rahmen;
     m.rahmen = echt;
     melden(m);
+    // the frame now known may leave the client too small where it is, or large enough again
+    if (zustand_.phase != Phase::Entwurf || !nach_oben_) return;
+    const QRect neu = in_arbeitsbereich(ziel(zustand_.rahmen), zustand_.bereich);
+    if (neu == zustand_.aussen) return;
+    Meldung wunsch;
+    wunsch.art = MeldungArt::Wunsch;
+    wunsch.aussen = neu;
+    wunsch.rahmen = zustand_.rahmen;
+    wunsch.bereich = zustand_.bereich;
+    melden(wunsch);
 }
 
 bool AussenRahmen::eventFilter(QObject* objekt, QEvent* ereignis) {
@@ -230,10 +251,6 @@ HauptFenster::HauptFenster() : rahmen_(new AussenRahmen(this, false)) {
     setAcceptDrops(true);
 }
 
-void HauptFenster::bei_neuer_groesse(std::function<void()> anordnen) {
-    anordnen_ = std::move(anordnen);
-}
-
 void HauptFenster::zeigen() {
     rahmen_->zeigen([this] {
         if (auf_wayland())
@@ -241,12 +258,6 @@ void HauptFenster::zeigen() {
         else
             show();
     });
-}
-
-void HauptFenster::resizeEvent(QResizeEvent* ereignis) {
-    // the layout has already given the central widget its new size
-    QMainWindow::resizeEvent(ereignis);
-    if (anordnen_) anordnen_();
 }
 
 void HauptFenster::closeEvent(QCloseEvent* ereignis) {

@@ -30,8 +30,11 @@ class AussenRahmen : public QObject {
     AussenRahmen(QWidget* fenster, bool feste_groesse);
     ~AussenRahmen() override;
     // The wanted outer rectangle, kept inside the work area; vermutet stands for the frame while the real
-    // one is not known.
-    void setzen(const QRect& aussen, const QMargins& vermutet);
+    // one is not known. nach_oben, given the client size that the outer size leaves with the frame reckoned
+    // with, says whether the window goes to the top of the work area instead; asked again whenever the
+    // frame becomes known before the show.
+    void setzen(const QRect& aussen, const QMargins& vermutet,
+                std::function<bool(const QSize& klient)> nach_oben = nullptr);
     const QRect& aussen() const { return zustand_.aussen; }
     // The client size last asked for: the outer size less the frame reckoned with.
     QSize angefordert() const { return zustand_.angefordert.size(); }
@@ -49,6 +52,8 @@ class AussenRahmen : public QObject {
     void melden(const Meldung& meldung);
     void anwenden(const Handlung& handlung);
     void rahmen_erfragen();
+    // the outer rectangle wanted for the frame rahmen: at the top where the client would be too small
+    QRect ziel(const QMargins& rahmen) const;
     // the question went unanswered: a probe window is asked once per program, then the wait ends
     void ohne_antwort();
     void frist_melden();
@@ -57,6 +62,8 @@ class AussenRahmen : public QObject {
     bool feste_groesse_;
     Platzierung zustand_;
     std::function<void()> zeigen_;
+    QRect gewuenscht_;
+    std::function<bool(const QSize&)> nach_oben_;
     std::unique_ptr<X11RahmenBeobachter> beobachter_;
     std::unique_ptr<X11RahmenProbe> probe_;
     bool beobachtet_ = false;
@@ -81,21 +88,17 @@ class HauptFenster : public QMainWindow {
     HauptFenster();
     // Where the outer frame goes.
     AussenRahmen& aussen_rahmen() { return *rahmen_; }
-    // Called whenever the client area changed its size, to lay the contents out for it.
-    void bei_neuer_groesse(std::function<void()> anordnen);
     // Shows the window: at its outer frame on X11; on Wayland asking to fill the screen (maximised).
     void zeigen();
 
   protected:
     void closeEvent(QCloseEvent* ereignis) override;
-    void resizeEvent(QResizeEvent* ereignis) override;
     void dragEnterEvent(QDragEnterEvent* ereignis) override;
     void dragMoveEvent(QDragMoveEvent* ereignis) override;
     void dropEvent(QDropEvent* ereignis) override;
 
   private:
     AussenRahmen* rahmen_;
-    std::function<void()> anordnen_;
 };
 
 // A window of the program's own dialogs: its close box raises a window-close record;

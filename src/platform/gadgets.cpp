@@ -1,6 +1,7 @@
 #include "platform/gadgets.h"
 
 #include <QLineEdit>
+#include <QResizeEvent>
 
 DreiZustandsBox::DreiZustandsBox(const QString& text, QWidget* eltern) : QCheckBox(text, eltern) {}
 
@@ -32,4 +33,15 @@ void DreiZustandsBox::nextCheckState() {
 void ablesung_setzen(QLineEdit* feld, const QString& text) {
     feld->setText(text);
     feld->setCursorPosition(0);
+}
+
+GroessenPanel::GroessenPanel(QWidget* eltern) : QWidget(eltern) {}
+
+void GroessenPanel::bei_neuer_groesse(std::function<void(QSize)> anordnen) {
+    anordnen_ = std::move(anordnen);
+}
+
+void GroessenPanel::resizeEvent(QResizeEvent* ereignis) {
+    QWidget::resizeEvent(ereignis);
+    if (anordnen_) anordnen_(size());
 }

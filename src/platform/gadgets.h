@@ -2,6 +2,8 @@
 // Controls whose behaviour differs from Qt's defaults.
 
 #include <QCheckBox>
+#include <QWidget>
+#include <functional>
 
 class QLineEdit;
 
@@ -22,3 +24,19 @@ class DreiZustandsBox : public QCheckBox {
 
 // Sets a readout's text with the caret at its start, so a narrow field shows the number's first digits.
 void ablesung_setzen(QLineEdit* feld, const QString& text);
+
+// A plain panel that hands its own new size on, whoever changed it (the layout of its window, a window
+// manager, a compositor, the user).
+class GroessenPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit GroessenPanel(QWidget* eltern);
+    // Called with the panel's size whenever that changed.
+    void bei_neuer_groesse(std::function<void(QSize)> anordnen);
+
+  protected:
+    void resizeEvent(QResizeEvent* ereignis) override;
+
+  private:
+    std::function<void(QSize)> anordnen_;
+};
