@@ -153,17 +153,24 @@ QStringList zeilen_lesen(const QString& pfad) {
 TEST(Platzierung, AufgezeichneteFolgenJedesDesktops) {
     const char* desktops[] = {"openbox", "kwin",       "xfwm4", "icewm",        "i3",
                               "fluxbox", "mutter_x11", "sway",  "gnome_wayland"};
+    const QDir ordner(QStringLiteral(KADRINO_PLATZIERUNGEN));
     for (const char* desktop : desktops) {
-        SCOPED_TRACE(desktop);
-        const QStringList zeilen = zeilen_lesen(QStringLiteral(KADRINO_PLATZIERUNGEN "/") +
-                                                QString::fromLatin1(desktop) + QStringLiteral(".txt"));
-        ASSERT_FALSE(zeilen.isEmpty()) << "keine Aufnahme";
-        for (const char* fenster :
-             {"hauptfenster fenster", "namen_erfragen fenster", "namen_klaeren fenster"})
-            EXPECT_TRUE(std::any_of(zeilen.begin(), zeilen.end(),
-                                    [&](const QString& z) { return z.startsWith(QLatin1String(fenster)); }))
-                << fenster << " fehlt";
-        abspielen(zeilen, true);
+        // one recording per run kept; runs of one desktop differ where its reports race
+        const QString name = QString::fromLatin1(desktop);
+        const QStringList dateien =
+            ordner.entryList({name + QStringLiteral(".txt"), name + QStringLiteral(".*.txt")});
+        ASSERT_FALSE(dateien.isEmpty()) << desktop << ": keine Aufnahme";
+        for (const QString& datei : dateien) {
+            SCOPED_TRACE(text(datei));
+            const QStringList zeilen = zeilen_lesen(ordner.filePath(datei));
+            for (const char* fenster :
+                 {"hauptfenster fenster", "namen_erfragen fenster", "namen_klaeren fenster"})
+                EXPECT_TRUE(
+                    std::any_of(zeilen.begin(), zeilen.end(),
+                                [&](const QString& z) { return z.startsWith(QLatin1String(fenster)); }))
+                    << fenster << " fehlt";
+            abspielen(zeilen, true);
+        }
     }
 }
 
