@@ -286,7 +286,8 @@ class MutterFenster:
         self.mutter = sitzung.desktop.umgebung
 
     def _fenster(self, titel):
-        fenster = self.mutter.fenster(lambda name: titel_passt(name, titel))
+        # a dialog gone before (the first save-name dialog) is not the one of that title asked for now
+        fenster = [f for f in self.mutter.fenster(lambda name: titel_passt(name, titel)) if not f.zerstoert]
         if not fenster:
             # over AT-SPI the window may be there before mutter has placed it: a wait goes on
             raise LookupError(f"Fenster {titel!r} noch nicht in mutters Protokoll")

@@ -326,6 +326,7 @@ class MutterFensterEintrag:
         self.gezeigt = []  # the frames from the first show on, each change once
         self.platzieren = False  # shown before mutter placed it: shown with its next run
         self.beschwerden = []
+        self.zerstoert = False  # the client destroyed it: a later window of the same title is another
 
     @property
     def rechteck(self):
@@ -385,7 +386,8 @@ def mutter_fenster(protokoll):
             if m.group(1) in lebend:
                 lebend[m.group(1)].titel = m.group(2)
         elif m := re.search(r"^\[[\d.]+\] xdg_toplevel@(\d+)\.destroy\(\)", zeile):
-            lebend.pop(m.group(1), None)
+            if eintrag := lebend.pop(m.group(1), None):
+                eintrag.zerstoert = True
         elif m := re.search(r"^\[[\d.]+\] xdg_surface@(\d+)\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\)", zeile):
             for eintrag in lebend.values():
                 if eintrag.xdg == m.group(1):

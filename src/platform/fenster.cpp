@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,19 @@ constexpr int bild_frist_ms = 200;
 
 // How long a window waits for the window manager to say what frame it will get.
 constexpr int antwort_frist_ms = 500;
+
+// What the program's windows learned of the X11 window manager, for the next window: the frame it put around
+// the last one, and whether it leaves the question for the frame unanswered (then the next window is not held
+// up by asking again, and a probe window is mapped only once).
+struct Gelernt {
+    std::optional<QMargins> rahmen;
+    bool unbeantwortet = false;
+};
+
+Gelernt& gelernt() {
+    static Gelernt g;
+    return g;
+}
 
 bool hat_dateien(const QMimeData* daten) {
     if (!daten || !daten->hasUrls()) return false;
@@ -63,10 +77,12 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
                           std::function<bool(const QSize& klient)> nach_oben) {
     gewuenscht_ = aussen;
     nach_oben_ = std::move(nach_oben);
+    // the frame the X11 window manager put around the last window beats a guess from Qt's idea of it
+    const QMargins rahmen = gelernt().rahmen.value_or(vermutet);
     // a window manager frames a window of fixed size otherwise (no resize handle): its size hints go out
     // before the frame is asked for
     if (feste_groesse_)
-        fenster_->setFixedSize(in_arbeitsbereich(aussen, arbeitsbereich()).marginsRemoved(vermutet).size());
+        fenster_->setFixedSize(in_arbeitsbereich(aussen, arbeitsbereich()).marginsRemoved(rahmen).size());
     // the native window, so that a frame the platform knows before showing is used at once
     fenster_->winId();
     QWindow* nativ = fenster_->windowHandle();
@@ -84,8 +100,8 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
     }
     Meldung m;
     m.art = MeldungArt::Wunsch;
-    m.aussen = ziel(zustand_.rahmen_bekannt ? zustand_.rahmen : vermutet);
-    m.rahmen = vermutet;
+    m.aussen = ziel(zustand_.rahmen_bekannt ? zustand_.rahmen : rahmen);
+    m.rahmen = rahmen;
     m.bereich = arbeitsbereich();
     melden(m);
     if (zustand_.phase != Phase::Entwurf || zustand_.rahmen_bekannt) return;
@@ -94,7 +110,9 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
 }
 
 void AussenRahmen::rahmen_erfragen() {
-    if (zustand_.erfragt || zustand_.wayland || !x11_rahmen_anfragen(fenster_->windowHandle())) return;
+    if (zustand_.erfragt || zustand_.wayland || gelernt().unbeantwortet ||
+        !x11_rahmen_anfragen(fenster_->windowHandle()))
+        return;
     Meldung m;
     m.art = MeldungArt::Erfragt;
     melden(m);
@@ -104,9 +122,8 @@ void AussenRahmen::rahmen_erfragen() {
 
 void AussenRahmen::ohne_antwort() {
     // one probe per program: a window manager that answered it frames the next windows alike
-    static bool erkundet = false;
-    if (zustand_.erfragt && !erkundet) {
-        erkundet = true;
+    if (zustand_.erfragt && !gelernt().unbeantwortet) {
+        gelernt().unbeantwortet = true;
         probe_ = x11_rahmen_erkunden([this](const QMargins& rand) {
             QMetaObject::invokeMethod(
                 this,
@@ -131,8 +148,9 @@ void AussenRahmen::frist_melden() {
     melden(frist);
 }
 
-void AussenRahmen::zeigen(std::function<void()> zeigen) {
+void AussenRahmen::zeigen(std::function<void()> zeigen, std::function<void()> danach) {
     zeigen_ = std::move(zeigen);
+    abgebildet_ = std::move(danach);
     Meldung m;
     m.art = MeldungArt::Zeigen;
     melden(m);
@@ -200,10 +218,12 @@ void AussenRahmen::pruefen() {
     gemeldet_klient_ = m.klient;
     gemeldet_aussen_ = m.aussen;
     melden(m);
+    if (m.art == MeldungArt::Abgebildet && abgebildet_) std::exchange(abgebildet_, nullptr)();
 }
 
 void AussenRahmen::melden(const Meldung& meldung) {
     const Handlung handlung = platzieren(zustand_, meldung);
+    if (beobachter_ && zustand_.rahmen_bekannt) gelernt().rahmen = zustand_.rahmen;
     const QString name = fenster_->objectName();
     qCDebug(platzierung_protokoll).noquote() << name << meldung_text(meldung);
     qCDebug(platzierung_protokoll).noquote() << name << handlung_text(handlung);
@@ -323,10 +343,17 @@ class NachDemBildLoeschen : public QObject {
 } // namespace
 
 void DialogFenster::zeigen() {
-    rahmen_->zeigen([this] {
-        show();
-        activateWindow();
-    });
+    // a Wayland compositor asked to activate a window it has not mapped yet may hide it for good (mutter 43:
+    // "stack_position >= 0" failed): there the keyboard is asked for once the window is on the screen
+    const bool wayland = auf_wayland();
+    rahmen_->zeigen(
+        [this, wayland] {
+            show();
+            if (!wayland) activateWindow();
+        },
+        [this, wayland] {
+            if (wayland) activateWindow();
+        });
 }
 
 void DialogFenster::entsorgen() {

@@ -41,8 +41,9 @@ class AussenRahmen : public QObject {
     // The window system reports the window's frame: before the window is shown, it decides the client
     // rectangle; once shown, the window stays where it is.
     void rahmen_melden(const QMargins& echt);
-    // Shows the window by zeigen, once the frame asked for is known or the window manager took too long.
-    void zeigen(std::function<void()> zeigen);
+    // Shows the window by zeigen, once the frame asked for is known or the window manager took too long;
+    // then, once the window is on the screen, runs danach.
+    void zeigen(std::function<void()> zeigen, std::function<void()> danach = nullptr);
 
   protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
@@ -62,6 +63,7 @@ class AussenRahmen : public QObject {
     bool feste_groesse_;
     Platzierung zustand_;
     std::function<void()> zeigen_;
+    std::function<void()> abgebildet_;
     QRect gewuenscht_;
     std::function<bool(const QSize&)> nach_oben_;
     std::unique_ptr<X11RahmenBeobachter> beobachter_;
