@@ -253,4 +253,26 @@ TEST_F(FensterGroesseTod, FremdesSchliessenErreichtDasHauptfensterNicht) {
     EXPECT_TRUE(dialoge.nachrichten.empty());
 }
 
+// Whether a window goes to the top of the work area follows the frame it will really get: a frame that
+// becomes known before the show decides again, either way.
+TEST(AussenRahmenOben, FolgtDemRahmenVorDemZeigen) {
+    DialogFenster fenster(nullptr);
+    const QRect bereich = arbeitsbereich();
+    const QRect mitte(bereich.x() + 10, bereich.y() + 100, 200, 300);
+    fenster.aussen_rahmen().setzen(mitte, QMargins(),
+                                   [](const QSize& klient) { return klient.height() < 280; });
+    EXPECT_EQ(fenster.aussen_rahmen().aussen(), mitte);
+    // a title bar of 30: 265 pixels of client are too few
+    fenster.aussen_rahmen().rahmen_melden(QMargins(1, 30, 1, 5));
+    EXPECT_EQ(fenster.aussen_rahmen().aussen(), mitte.translated(0, bereich.y() - mitte.y()));
+    EXPECT_EQ(fenster.aussen_rahmen().angefordert(), QSize(198, 265));
+    // a thinner one leaves 285: back to the middle
+    fenster.aussen_rahmen().rahmen_melden(QMargins(1, 10, 1, 5));
+    EXPECT_EQ(fenster.aussen_rahmen().aussen(), mitte);
+    // once shown, a frame reported later moves nothing
+    fenster.aussen_rahmen().zeigen([&] { fenster.show(); });
+    fenster.aussen_rahmen().rahmen_melden(QMargins(1, 40, 1, 5));
+    EXPECT_EQ(fenster.aussen_rahmen().aussen(), mitte);
+}
+
 } // namespace
