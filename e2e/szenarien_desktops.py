@@ -360,9 +360,9 @@ def puffer_nach_konfiguration(protokoll, titel):
             if titel_passt(m.group(2), titel) and m.group(1) in toplevel_von:
                 if not treffer or treffer[-1] != toplevel_von[m.group(1)]:
                     treffer.append(toplevel_von[m.group(1)])
-        elif m := re.search(r"^\[[\d.]+\] xdg_toplevel@(\d+)\.configure\((\d+), (\d+),", zeile):
+        elif m := re.search(r"^\[ *[\d.]+\] xdg_toplevel@(\d+)\.configure\((\d+), (\d+),", zeile):
             ablauf.append(("größe", m.group(1), (int(m.group(2)), int(m.group(3)))))
-        elif m := re.search(r"^\[[\d.]+\] xdg_surface@(\d+)\.configure\((\d+)\)", zeile):
+        elif m := re.search(r"^\[ *[\d.]+\] xdg_surface@(\d+)\.configure\((\d+)\)", zeile):
             ablauf.append(("folge", m.group(1), m.group(2)))
         elif m := re.search(r"-> xdg_surface@(\d+)\.ack_configure\((\d+)\)", zeile):
             ablauf.append(("bestätigt", m.group(1), m.group(2)))

@@ -377,18 +377,18 @@ def mutter_fenster(protokoll):
     alle, lebend, von_w = [], {}, {}  # lebend: xdg_toplevel id -> entry; von_w: W3 -> entry
     wartend, bekannt, aktuell = None, set(), None
     for zeile in protokoll.splitlines():
-        if m := re.search(r"^\[[\d.]+\] xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", zeile):
+        if m := re.search(r"^\[ *[\d.]+\] xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", zeile):
             wartend = lebend[m.group(2)] = MutterFensterEintrag(m.group(2), m.group(1))
             alle.append(wartend)
-        elif re.search(r"^\[[\d.]+\] xdg_surface@\d+\.get_popup\(", zeile):
+        elif re.search(r"^\[ *[\d.]+\] xdg_surface@\d+\.get_popup\(", zeile):
             wartend = "popup"
-        elif m := re.search(r"^\[[\d.]+\] xdg_toplevel@(\d+)\.set_title\(\"(.*)\"\)", zeile):
+        elif m := re.search(r"^\[ *[\d.]+\] xdg_toplevel@(\d+)\.set_title\(\"(.*)\"\)", zeile):
             if m.group(1) in lebend:
                 lebend[m.group(1)].titel = m.group(2)
-        elif m := re.search(r"^\[[\d.]+\] xdg_toplevel@(\d+)\.destroy\(\)", zeile):
+        elif m := re.search(r"^\[ *[\d.]+\] xdg_toplevel@(\d+)\.destroy\(\)", zeile):
             if eintrag := lebend.pop(m.group(1), None):
                 eintrag.zerstoert = True
-        elif m := re.search(r"^\[[\d.]+\] xdg_surface@(\d+)\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\)", zeile):
+        elif m := re.search(r"^\[ *[\d.]+\] xdg_surface@(\d+)\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\)", zeile):
             for eintrag in lebend.values():
                 if eintrag.xdg == m.group(1):
                     eintrag.aendern(groesse=(int(m.group(2)), int(m.group(3))), vom_client=True)
