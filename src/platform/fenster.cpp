@@ -247,6 +247,10 @@ void AussenRahmen::anwenden(const Handlung& handlung) {
                 fenster_->windowHandle()->setGeometry(innen);
         }
     }
+    if (handlung.zeigen && zeigen_ && !zustand_.wayland && zustand_.angefordert.isValid())
+        // the window manager's answer to the question for the frame may come with a configure of the
+        // unmapped window, which Qt takes for its geometry: the window goes where it was asked to be
+        fenster_->setGeometry(zustand_.angefordert);
     if (handlung.zeigen && zeigen_) {
         const std::function<void()> zeigen = std::move(zeigen_);
         zeigen_ = nullptr;
