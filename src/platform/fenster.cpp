@@ -91,11 +91,14 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
         qCDebug(platzierung_protokoll).noquote()
             << fenster_->objectName() << (zustand_.wayland ? "fenster wayland" : "fenster x11");
         nativ->installEventFilter(this);
-        beobachter_ = x11_rahmen_beobachten(nativ, [this](const QMargins& rand) {
-            // after Qt has handled the native event
-            QMetaObject::invokeMethod(
-                this, [this, rand] { rahmen_melden(rand); }, Qt::QueuedConnection);
-        });
+        beobachter_ = x11_rahmen_beobachten(
+            nativ,
+            [this](const QMargins& rand) {
+                // after Qt has handled the native event
+                QMetaObject::invokeMethod(
+                    this, [this, rand] { rahmen_melden(rand); }, Qt::QueuedConnection);
+            },
+            [this] { return zustand_.erfragt; });
         beobachtet_ = true;
     }
     Meldung m;

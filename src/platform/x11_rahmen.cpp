@@ -87,8 +87,10 @@ bool x11_rahmen_anfragen(QWindow* fenster) {
     return true;
 }
 
-X11RahmenBeobachter::X11RahmenBeobachter(QWindow* fenster, std::function<void(const QMargins&)> melden)
-    : fenster_(fenster), name_(atom(verbindung(), "_NET_FRAME_EXTENTS")), melden_(std::move(melden)) {
+X11RahmenBeobachter::X11RahmenBeobachter(QWindow* fenster, std::function<void(const QMargins&)> melden,
+                                         std::function<bool()> antwort_erwartet)
+    : fenster_(fenster), name_(atom(verbindung(), "_NET_FRAME_EXTENTS")), melden_(std::move(melden)),
+      antwort_erwartet_(std::move(antwort_erwartet)) {
     qGuiApp->installNativeEventFilter(this);
 }
 
@@ -99,17 +101,24 @@ X11RahmenBeobachter::~X11RahmenBeobachter() {
 bool X11RahmenBeobachter::nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) {
     if (art != "xcb_generic_event_t") return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(nachricht);
+    const auto kennung = static_cast<xcb_window_t>(fenster_->winId());
+    const bool synthetisch = (e->response_type & 0x80) != 0;
+    if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+        const auto* k = static_cast<const xcb_configure_notify_event_t*>(nachricht);
+        return synthetisch && k->window == kennung && antwort_erwartet_();
+    }
     if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto* p = static_cast<const xcb_property_notify_event_t*>(nachricht);
-    if (p->atom != name_ || p->window != static_cast<xcb_window_t>(fenster_->winId())) return false;
+    if (p->atom != name_ || p->window != kennung) return false;
     if (auto rand = x11_rahmen_ablesen(fenster_)) melden_(*rand);
     return false;
 }
 
 std::unique_ptr<X11RahmenBeobachter> x11_rahmen_beobachten(QWindow* fenster,
-                                                           std::function<void(const QMargins&)> melden) {
+                                                           std::function<void(const QMargins&)> melden,
+                                                           std::function<bool()> antwort_erwartet) {
     if (!verbindung() || !fenster) return nullptr;
-    return std::make_unique<X11RahmenBeobachter>(fenster, std::move(melden));
+    return std::make_unique<X11RahmenBeobachter>(fenster, std::move(melden), std::move(antwort_erwartet));
 }
 
 namespace {

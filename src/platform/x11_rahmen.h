@@ -22,10 +22,14 @@ std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster);
 // off X11 and where the window manager doesn't offer it.
 bool x11_rahmen_anfragen(QWindow* fenster);
 
-// Hands on every frame the window manager sets on a native window, for as long as it lives.
+// Hands on every frame the window manager sets on a native window, for as long as it lives. While
+// antwort_erwartet says the question for the frame is out, a synthetic configure of the window is swallowed:
+// a window manager answers with one for the window it would manage at (0, 0) (openbox), and Qt would take it
+// for the unmapped window's place.
 class X11RahmenBeobachter : public QAbstractNativeEventFilter {
   public:
-    X11RahmenBeobachter(QWindow* fenster, std::function<void(const QMargins&)> melden);
+    X11RahmenBeobachter(QWindow* fenster, std::function<void(const QMargins&)> melden,
+                        std::function<bool()> antwort_erwartet);
     ~X11RahmenBeobachter() override;
     bool nativeEventFilter(const QByteArray& art, void* nachricht, qintptr* ergebnis) override;
 
@@ -33,11 +37,13 @@ class X11RahmenBeobachter : public QAbstractNativeEventFilter {
     QWindow* fenster_;
     std::uint32_t name_;
     std::function<void(const QMargins&)> melden_;
+    std::function<bool()> antwort_erwartet_;
 };
 
 // A watcher of fenster's frame; none off X11.
 std::unique_ptr<X11RahmenBeobachter> x11_rahmen_beobachten(QWindow* fenster,
-                                                           std::function<void(const QMargins&)> melden);
+                                                           std::function<void(const QMargins&)> melden,
+                                                           std::function<bool()> antwort_erwartet);
 
 // A window manager that leaves the question for the frame unanswered (fluxbox) frames a window only once it
 // manages it: a small window mapped iconified, which it manages but never shows, has the frame. Hands on
