@@ -332,10 +332,19 @@ class MutterFenster:
         feld = warten_bis(lambda: next(iter(p.alle(p.app(), lambda k: k.getRoleName() == "text"
                                                    and p.hat_zustand(k, p.pa.STATE_FOCUSED))), None),
                           "fokussiertes Textfeld")
+        def getippt(stelle):
+            return feld.queryText().getText(0, -1).endswith(text[:stelle])
+
         for stelle in range(1, len(text) + 1):
-            self.mutter.tippen(text[stelle - 1])
-            warten_bis(lambda: feld.queryText().getText(0, -1).endswith(text[:stelle]),
-                       f"getippt: {text[:stelle]!r}")
+            # a key lost on its way (the field still ends before it) is sent once more
+            for versuch in range(3):
+                self.mutter.tippen(text[stelle - 1])
+                try:
+                    warten_bis(lambda: getippt(stelle), f"getippt: {text[:stelle]!r}", frist=5)
+                    break
+                except Fehlschlag:
+                    if versuch == 2 or not getippt(stelle - 1):
+                        raise
 
     def schliessen(self):
         pass
