@@ -148,20 +148,18 @@ std::optional<std::array<int, 4>> vier(const QStringList& teile, qsizetype i) {
     return werte;
 }
 
-std::optional<QRect> rechteck_nach(const QStringList& teile, const QString& schluessel) {
-    const qsizetype i = teile.indexOf(schluessel);
-    if (i < 0) return std::nullopt;
-    const auto w = vier(teile, i + 1);
+// The four numbers after position i of teile as a QRect (x y w h) or QMargins (left top right bottom).
+template <class T> std::optional<T> vier_als(const QStringList& teile, qsizetype i) {
+    const auto w = vier(teile, i);
     if (!w) return std::nullopt;
-    return QRect((*w)[0], (*w)[1], (*w)[2], (*w)[3]);
+    return T((*w)[0], (*w)[1], (*w)[2], (*w)[3]);
 }
 
-std::optional<QMargins> raender_nach(const QStringList& teile, const QString& schluessel) {
-    const qsizetype i = teile.indexOf(schluessel);
+// The four numbers after the word schluessel.
+template <class T> std::optional<T> nach(const QStringList& teile, const char* schluessel) {
+    const qsizetype i = teile.indexOf(QLatin1String(schluessel));
     if (i < 0) return std::nullopt;
-    const auto w = vier(teile, i + 1);
-    if (!w) return std::nullopt;
-    return QMargins((*w)[0], (*w)[1], (*w)[2], (*w)[3]);
+    return vier_als<T>(teile, i + 1);
 }
 
 } // namespace
@@ -218,9 +216,9 @@ std::optional<Meldung> meldung_lesen(const QString& zeile) {
     if (!gefunden) return std::nullopt;
     switch (m.art) {
     case MeldungArt::Wunsch: {
-        const auto aussen = rechteck_nach(teile, QStringLiteral("aussen"));
-        const auto rahmen = raender_nach(teile, QStringLiteral("rahmen"));
-        const auto bereich = rechteck_nach(teile, QStringLiteral("bereich"));
+        const auto aussen = nach<QRect>(teile, "aussen");
+        const auto rahmen = nach<QMargins>(teile, "rahmen");
+        const auto bereich = nach<QRect>(teile, "bereich");
         if (!aussen || !rahmen || !bereich) return std::nullopt;
         m.aussen = *aussen;
         m.rahmen = *rahmen;
@@ -228,24 +226,24 @@ std::optional<Meldung> meldung_lesen(const QString& zeile) {
         return m;
     }
     case MeldungArt::Rahmen: {
-        const auto w = vier(teile, 1);
-        if (!w) return std::nullopt;
-        m.rahmen = QMargins((*w)[0], (*w)[1], (*w)[2], (*w)[3]);
+        const auto rahmen = vier_als<QMargins>(teile, 1);
+        if (!rahmen) return std::nullopt;
+        m.rahmen = *rahmen;
         return m;
     }
     case MeldungArt::Abgebildet:
     case MeldungArt::Konfiguriert: {
-        const auto klient = rechteck_nach(teile, QStringLiteral("klient"));
-        const auto aussen = rechteck_nach(teile, QStringLiteral("aussen"));
+        const auto klient = nach<QRect>(teile, "klient");
+        const auto aussen = nach<QRect>(teile, "aussen");
         if (!klient || !aussen) return std::nullopt;
         m.klient = *klient;
         m.aussen = *aussen;
         return m;
     }
     case MeldungArt::Arbeitsbereich: {
-        const auto w = vier(teile, 1);
-        if (!w) return std::nullopt;
-        m.bereich = QRect((*w)[0], (*w)[1], (*w)[2], (*w)[3]);
+        const auto bereich = vier_als<QRect>(teile, 1);
+        if (!bereich) return std::nullopt;
+        m.bereich = *bereich;
         return m;
     }
     case MeldungArt::Zustand:
@@ -266,8 +264,8 @@ std::optional<Handlung> handlung_lesen(const QString& zeile) {
     h.art = teile[1] == QStringLiteral("setzen")        ? HandlungArt::KlientSetzen
             : teile[1] == QStringLiteral("korrigieren") ? HandlungArt::LageKorrigieren
                                                         : HandlungArt::Nichts;
-    const auto w = vier(teile, 2);
-    if (h.art == HandlungArt::Nichts || !w) return std::nullopt;
-    h.klient = QRect((*w)[0], (*w)[1], (*w)[2], (*w)[3]);
+    const auto klient = vier_als<QRect>(teile, 2);
+    if (h.art == HandlungArt::Nichts || !klient) return std::nullopt;
+    h.klient = *klient;
     return h;
 }

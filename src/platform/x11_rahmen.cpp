@@ -59,6 +59,15 @@ bool unterstuetzt(xcb_connection_t* c, xcb_atom_t gesucht) {
     return gefunden;
 }
 
+// The frame the window manager set, when nachricht is the change of the frame property name on fenster.
+std::optional<QMargins> rahmen_geaendert(const xcb_generic_event_t* nachricht, xcb_window_t fenster,
+                                         xcb_atom_t name) {
+    if ((nachricht->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return std::nullopt;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(nachricht);
+    if (p->window != fenster || p->atom != name) return std::nullopt;
+    return ausdehnung_lesen(verbindung(), fenster, name);
+}
+
 } // namespace
 
 bool auf_wayland() {
@@ -107,10 +116,7 @@ bool X11RahmenBeobachter::nativeEventFilter(const QByteArray& art, void* nachric
         const auto* k = static_cast<const xcb_configure_notify_event_t*>(nachricht);
         return synthetisch && k->window == kennung && antwort_erwartet_();
     }
-    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* p = static_cast<const xcb_property_notify_event_t*>(nachricht);
-    if (p->atom != name_ || p->window != kennung) return false;
-    if (auto rand = x11_rahmen_ablesen(fenster_)) melden_(*rand);
+    if (auto rand = rahmen_geaendert(e, kennung, name_)) melden_(*rand);
     return false;
 }
 
@@ -161,12 +167,10 @@ X11RahmenProbe::~X11RahmenProbe() {
 
 bool X11RahmenProbe::nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) {
     if (art != "xcb_generic_event_t") return false;
-    const auto* e = static_cast<const xcb_generic_event_t*>(nachricht);
-    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* p = static_cast<const xcb_property_notify_event_t*>(nachricht);
-    if (p->window != fenster_ || p->atom != name_) return false;
-    if (auto rand = ausdehnung_lesen(verbindung(), fenster_, name_)) melden_(*rand);
-    return true;
+    const auto rand = rahmen_geaendert(static_cast<const xcb_generic_event_t*>(nachricht), fenster_, name_);
+    if (rand) melden_(*rand);
+    // the probe's own events are nobody else's
+    return rand.has_value();
 }
 
 std::unique_ptr<X11RahmenProbe> x11_rahmen_erkunden(std::function<void(const QMargins&)> melden) {
