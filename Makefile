@@ -20,7 +20,9 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# only the program: tests, benchmark and stress command are built by the targets that run them
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target kadrino
 	@scripts/run-kadrino $(BUILD)/kadrino $(ARGS)
 
 $(BUILD_ASAN)/CMakeCache.txt: | deps
