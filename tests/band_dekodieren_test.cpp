@@ -184,3 +184,54 @@ TEST(BaenderRueckfall, GrenzeUndFehlendeDatei) {
 }
 
 } // namespace
+
+namespace {
+
+// The JPEG j with anzahl more Huffman table definitions before its scan, in segments as full as a segment
+// holds: each the smallest legal table (one code of one bit), for the slots the scan does not use.
+QByteArray mit_tabellen(const QByteArray& j, int anzahl) {
+    const qsizetype sos = j.indexOf("\xFF\xDA");
+    QByteArray mehr;
+    constexpr int je_tabelle = 18;
+    constexpr int je_segment = (0xFFFF - 2) / je_tabelle;
+    for (int gemacht = 0; gemacht < anzahl;) {
+        const int n = std::min(je_segment, anzahl - gemacht);
+        const int laenge = 2 + n * je_tabelle;
+        mehr += QByteArray("\xFF\xC4", 2);
+        mehr += static_cast<char>(laenge >> 8);
+        mehr += static_cast<char>(laenge & 0xFF);
+        for (int i = 0; i < n; ++i, ++gemacht) {
+            // DC and AC slots 2 and 3 in turn: the scan uses slots 0 and 1
+            mehr += static_cast<char>((gemacht & 1) << 4 | (2 + (gemacht >> 1 & 1)));
+            mehr += '\x01';
+            mehr += QByteArray(15, '\0');
+            mehr += '\0';
+        }
+    }
+    return j.left(sos) + mehr + j.mid(sos);
+}
+
+} // namespace
+
+// A header may define any number of tables: only those the scan uses get their lookups, the header is read
+// once, and such a photo still decodes in bands to one decoder's pixels.
+TEST(BaenderKopf, VieleTabellenBauenNurDieBenutzten) {
+    const QByteArray j =
+        mit_tabellen(band_hilfen::jpeg_bauen(Layout{96, 256, 3, 2, 2, 0, false, 90}), 100000);
+    const auto a = aufbau_lesen(reinterpret_cast<const std::uint8_t*>(j.constData()),
+                                static_cast<std::size_t>(j.size()));
+    ASSERT_TRUE(a);
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(a->dc_tabellen[slot].definiert && a->ac_tabellen[slot].definiert);
+        // the scan's components use slots 0 and 1 (luma and chroma)
+        EXPECT_EQ(a->dc_tabellen[slot].einzeln.empty(), slot >= 2);
+        EXPECT_EQ(a->ac_tabellen[slot].mehrere.empty(), slot >= 2);
+    }
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", j));
+    BandBericht bericht;
+    const EinleseErgebnis baender =
+        foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{2, false, &bericht});
+    EXPECT_GT(bericht.kontextzeilen, 0) << "decoded in bands";
+    gleich(baender, foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, false}));
+}

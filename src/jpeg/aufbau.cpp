@@ -69,9 +69,12 @@ bool sos_lesen(const std::uint8_t* p, int laenge, JpegAufbau& a,
         k.dc = p[2 + 2 * i] >> 4;
         k.ac = p[2 + 2 * i] & 15;
         if (k.dc > 3 || k.ac > 3) return false;
-        if (a.dc_tabellen[static_cast<std::size_t>(k.dc)].einzeln.empty() ||
-            a.ac_tabellen[static_cast<std::size_t>(k.ac)].einzeln.empty())
-            return false;
+        HuffTabelle& dc = a.dc_tabellen[static_cast<std::size_t>(k.dc)];
+        HuffTabelle& ac = a.ac_tabellen[static_cast<std::size_t>(k.ac)];
+        if (!dc.definiert || !ac.definiert) return false;
+        // the lookups only now, once for each table the scan uses
+        if (dc.einzeln.empty()) huff_nachschlagen_bauen(dc);
+        if (ac.einzeln.empty()) huff_nachschlagen_bauen(ac);
     }
     return true;
 }

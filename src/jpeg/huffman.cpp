@@ -32,9 +32,12 @@ std::uint16_t mehrere_bauen(const HuffTabelle& t, std::uint32_t idx) {
 std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, const std::uint8_t* werte,
                                               bool dc) {
     HuffTabelle t;
+    t.dc = dc;
     int gesamt = 0;
-    for (int l = 0; l < 16; ++l)
+    for (int l = 0; l < 16; ++l) {
+        t.anzahlen[static_cast<std::size_t>(l)] = anzahlen[l];
         gesamt += anzahlen[l];
+    }
     if (gesamt > 256) return std::nullopt;
     for (int i = 0; i < gesamt; ++i) {
         t.werte[static_cast<std::size_t>(i)] = werte[i];
@@ -43,7 +46,6 @@ std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, cons
     // canonical codes, refused where they overflow their length as libjpeg refuses them
     std::int32_t code = 0;
     int k = 0;
-    t.einzeln.assign(1u << huff_blick, 0);
     t.groesster.fill(-1);
     for (int l = 1; l <= 16; ++l) {
         const int n = anzahlen[l - 1];
@@ -56,12 +58,6 @@ std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, cons
                 t.code[sym] = static_cast<std::uint16_t>(code);
                 t.laenge[sym] = static_cast<std::uint8_t>(l);
             }
-            if (l <= huff_blick) {
-                const int frei = huff_blick - l;
-                for (int j = 0; j < 1 << frei; ++j)
-                    t.einzeln[static_cast<std::size_t>(code << frei | j)] =
-                        static_cast<std::uint16_t>(l << 8 | sym);
-            }
         }
         if (n > 0) t.groesster[static_cast<std::size_t>(l)] = code - 1;
         if (code >= 1 << l) return std::nullopt;
@@ -69,10 +65,25 @@ std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, cons
     }
     // sentinel: a code longer than 16 bits is bad
     t.groesster[17] = 0x7FFFFFFF;
-    if (!dc) {
+    t.definiert = true;
+    return t;
+}
+
+void huff_nachschlagen_bauen(HuffTabelle& t) {
+    // every code, a symbol's later codes too: the decoder must know them all
+    t.einzeln.assign(1u << huff_blick, 0);
+    std::uint32_t code = 0;
+    std::size_t k = 0;
+    for (int l = 1; l <= huff_blick; ++l) {
+        const int frei = huff_blick - l;
+        for (int i = 0; i < t.anzahlen[static_cast<std::size_t>(l - 1)]; ++i, ++k, ++code)
+            for (std::uint32_t j = 0; j < 1u << frei; ++j)
+                t.einzeln[code << frei | j] = static_cast<std::uint16_t>(l << 8 | t.werte[k]);
+        code <<= 1;
+    }
+    if (!t.dc) {
         t.mehrere.resize(1u << huff_blick);
         for (std::uint32_t i = 0; i < 1u << huff_blick; ++i)
             t.mehrere[i] = mehrere_bauen(t, i);
     }
-    return t;
 }

@@ -13,7 +13,13 @@ constexpr int huff_blick = 14;
 
 // One Huffman table of a DHT segment, for decoding and for encoding.
 struct HuffTabelle {
-    // by the next huff_blick bits: (code length << 8) | symbol, 0 when the code is longer
+    // defined by a DHT segment (and checked as libjpeg checks it)
+    bool definiert = false;
+    bool dc = false;
+    // the segment's counts of codes of each length 1..16
+    std::array<std::uint8_t, 16> anzahlen{};
+    // by the next huff_blick bits: (code length << 8) | symbol, 0 when the code is longer; empty until
+    // huff_nachschlagen_bauen
     std::vector<std::uint16_t> einzeln;
     // by the next huff_blick bits, for AC tables: several symbols at once, see huffman.cpp; 0 for none
     std::vector<std::uint16_t> mehrere;
@@ -26,7 +32,12 @@ struct HuffTabelle {
     std::array<std::uint8_t, 256> laenge{};
 };
 
-// Builds a table from a DHT segment's 16 counts and its values; none for a table libjpeg refuses. dc: the
-// symbols must be DC categories (0..15).
+// Builds a table from a DHT segment's 16 counts and its values, with each symbol's code but without the
+// decoding lookups, in time of the segment's size; none for a table libjpeg refuses. dc: the symbols must be
+// DC categories (0..15).
 std::optional<HuffTabelle> huff_tabelle_bauen(const std::uint8_t* anzahlen, const std::uint8_t* werte,
                                               bool dc);
+
+// Fills the decoding lookups of a table built by huff_tabelle_bauen. They take 2^huff_blick entries each, so
+// only a table the scan uses gets them: a header may define any number of tables.
+void huff_nachschlagen_bauen(HuffTabelle& t);

@@ -3,6 +3,7 @@
 #include "workspace/einlesen_kern.h"
 
 #include <QFile>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -44,15 +45,19 @@ BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t gr
     const qint64 groesse = datei.size();
     if (groesse <= 0 || groesse > hoechstens_im_speicher) return d;
     try {
-        const std::optional<JpegAufbau> a =
-            kopf_lesen([&](std::size_t n) { return anfang_lesen(datei, n); }, hoechstens_kopf);
+        std::vector<std::uint8_t> kopf;
+        std::optional<JpegAufbau> a =
+            kopf_lesen([&](std::size_t n) { return anfang_lesen(datei, n); }, hoechstens_kopf, &kopf);
         if (!a) return d;
         const std::optional<std::uint64_t> neben = band_bedarf(*a, groesse, cw, ch, grenze, e);
         if (!neben) return d;
         d.bytes.resize(static_cast<std::size_t>(groesse));
         if (!datei.seek(0) || datei.read(reinterpret_cast<char*>(d.bytes.data()), groesse) != groesse)
             return BandDatei{};
+        // the header is read once: the file must still begin with the bytes it was read from
+        if (std::memcmp(kopf.data(), d.bytes.data(), a->scan_anfang) != 0) return BandDatei{};
         d.neben = *neben;
+        d.aufbau = std::move(a);
     } catch (const std::bad_alloc&) {
         return BandDatei{};
     }

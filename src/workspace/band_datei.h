@@ -12,6 +12,8 @@
 struct BandDatei {
     // the whole file; empty when the bands are not the way
     std::vector<std::uint8_t> bytes;
+    // its header, read before the file, whenever bytes holds the file
+    std::optional<JpegAufbau> aufbau;
     // what the band decode holds beside the photo and its copy: the file and the bands' memory
     std::uint64_t neben = 0;
 };
@@ -21,14 +23,20 @@ BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t gr
 
 // The header of the JPEG whose first bytes read returns, read in growing steps up to hoechstens bytes; none
 // when it is no JPEG for bands or larger than that. read(n) gives the file's first n bytes (fewer at its
-// end).
-template <class Lesen> std::optional<JpegAufbau> kopf_lesen(Lesen lesen, std::size_t hoechstens) {
+// end). gelesen, when given, keeps the bytes read.
+template <class Lesen>
+std::optional<JpegAufbau> kopf_lesen(Lesen lesen, std::size_t hoechstens,
+                                     std::vector<std::uint8_t>* gelesen = nullptr) {
     std::size_t n = 4096;
     for (;;) {
-        const std::vector<std::uint8_t> kopf = lesen(n);
+        std::vector<std::uint8_t> kopf = lesen(n);
         const std::optional<std::size_t> ende = kopf_ende(kopf.data(), kopf.size());
         if (!ende) return std::nullopt;
-        if (*ende != 0 && *ende <= kopf.size()) return aufbau_lesen(kopf.data(), *ende);
+        if (*ende != 0 && *ende <= kopf.size()) {
+            std::optional<JpegAufbau> a = aufbau_lesen(kopf.data(), *ende);
+            if (gelesen) *gelesen = std::move(kopf);
+            return a;
+        }
         // the file ends before its header does
         if (kopf.size() < n) return std::nullopt;
         const std::size_t weiter = *ende != 0 ? *ende : 4 * n;

@@ -328,12 +328,10 @@ bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehle
     return bericht.kontext_gut;
 }
 
-bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
-                       std::vector<int>& grenzen, BandBericht& bericht) {
-    if (e.baender < 2 || e.stueck < 1) return false;
-    const std::optional<JpegAufbau> aufbau = aufbau_lesen(daten, groesse);
-    if (!aufbau || !scan_endet_sauber(*aufbau, daten, groesse)) return false;
-    const JpegAufbau& a = *aufbau;
+bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, const JpegAufbau& a, BandEinteilung e,
+                       BandZiel& ziel, std::vector<int>& grenzen, BandBericht& bericht) {
+    if (e.baender < 2 || e.stueck < 1 || a.scan_anfang > groesse || !scan_endet_sauber(a, daten, groesse))
+        return false;
     // with restart markers, bands start (less their context row) where a marker starts an MCU row
     const int raster = a.restart > 0 ? a.restart / std::gcd(a.restart, a.mcus_pro_zeile) : 1;
     const std::vector<int> starts =
@@ -373,10 +371,25 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, BandEinte
 
 bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                         std::vector<int>& grenzen) {
+    std::optional<JpegAufbau> aufbau;
+    try {
+        aufbau = aufbau_lesen(daten, groesse);
+    } catch (const std::bad_alloc&) {
+        aufbau.reset();
+    }
+    if (!aufbau) {
+        if (e.bericht) *e.bericht = BandBericht{};
+        return false;
+    }
+    return baender_dekodieren(daten, groesse, *aufbau, e, ziel, grenzen);
+}
+
+bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, const JpegAufbau& aufbau,
+                        BandEinteilung e, BandZiel& ziel, std::vector<int>& grenzen) {
     BandBericht bericht;
     bool gelungen = false;
     try {
-        gelungen = baender_versuchen(daten, groesse, e, ziel, grenzen, bericht);
+        gelungen = baender_versuchen(daten, groesse, aufbau, e, ziel, grenzen, bericht);
     } catch (const std::bad_alloc&) {
         // the plan's few vectors: without memory for them, one decoder
         gelungen = false;

@@ -51,6 +51,9 @@ struct BandEinteilung {
 // it all. On success grenzen holds each band's first row and then the height.
 bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                         std::vector<int>& grenzen);
+// The same, with the header of daten already read (aufbau_lesen of its first bytes), so it is read once.
+bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, const JpegAufbau& aufbau,
+                        BandEinteilung e, BandZiel& ziel, std::vector<int>& grenzen);
 
 // Bytes the band decode of a file laid out as a takes beside the file and the pixmap, in e.baender bands at
 // most: the bands' stream pieces, scratch rows and decompressors.

@@ -191,12 +191,12 @@ class EinleseZiel final : public BandZiel {
 namespace {
 
 // Decodes in bands where the file allows, else (or after a band failed) with one decoder from memory.
-LeseErgebnis in_baendern(const std::vector<std::uint8_t>& inhalt, const EinleseWeise& weise,
-                         EinleseZiel& ziel) {
+LeseErgebnis in_baendern(const BandDatei& datei, const EinleseWeise& weise, EinleseZiel& ziel) {
+    const std::vector<std::uint8_t>& inhalt = datei.bytes;
     ziel.baender_an();
     std::vector<int> grenzen;
     const BandEinteilung e{weise.baender, BandEinteilung{}.stueck, weise.bericht};
-    if (baender_dekodieren(inhalt.data(), inhalt.size(), e, ziel, grenzen)) {
+    if (baender_dekodieren(inhalt.data(), inhalt.size(), *datei.aufbau, e, ziel, grenzen)) {
         ziel.baender_fertig(grenzen, ziel.masse.hoehe);
         return LeseErgebnis::Gelesen;
     }
@@ -224,7 +224,7 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
                           : BandDatei{};
     EinleseZiel ziel(cw, ch, grenze - datei.neben, weise.nebenher);
     const LeseErgebnis gelesen =
-        datei.bytes.empty() ? jpeg_dekodieren(pfad, ziel) : in_baendern(datei.bytes, weise, ziel);
+        datei.bytes.empty() ? jpeg_dekodieren(pfad, ziel) : in_baendern(datei, weise, ziel);
     datei = BandDatei{};
     switch (gelesen) {
     case LeseErgebnis::Gelesen:
