@@ -17,8 +17,9 @@ struct Panel {
 };
 
 const Panel kleine_panels[] = {
-    {1366, 747, "1366 x 768"}, {1364, 722, "1366 x 768 mit Rahmen"}, {1280, 699, "1280 x 720"},
-    {1278, 674, "1280 x 720 mit Rahmen"}, {1024, 747, "1024 x 768"}, {1022, 722, "1024 x 768 mit Rahmen"},
+    {1366, 747, "1366 x 768"}, {1364, 722, "1366 x 768 mit Rahmen"},
+    {1280, 699, "1280 x 720"}, {1278, 674, "1280 x 720 mit Rahmen"},
+    {1024, 747, "1024 x 768"}, {1022, 722, "1024 x 768 mit Rahmen"},
 };
 
 } // namespace
@@ -26,8 +27,8 @@ const Panel kleine_panels[] = {
 TEST(HauptAnordnung, AufDemGrossenSchirmWieEntworfen) {
     // left edge and width of each control of the tool row, top 5 and height 25; the status line last
     const std::pair<int, int> zeile[werkzeug_anzahl] = {
-        {10, 80},  {95, 45},  {145, 30}, {190, 80},  {275, 45},  {325, 30}, {390, 15},
-        {410, 45}, {465, 15}, {485, 45}, {540, 45},  {590, 45},  {645, 45}, {695, 45},
+        {10, 80},   {95, 45},  {145, 30}, {190, 80},   {275, 45},   {325, 30}, {390, 15},
+        {410, 45},  {465, 15}, {485, 45}, {540, 45},   {590, 45},   {645, 45}, {695, 45},
         {760, 100}, {865, 80}, {950, 45}, {1010, 100}, {1200, 300},
     };
     struct Fall {

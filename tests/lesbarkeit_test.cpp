@@ -107,9 +107,11 @@ TEST_F(Lesbarkeit, ZahlenUndMeldungenGanzSichtbar) {
             EXPECT_LE(fm.horizontalAdvance(m), zustand.statuszeile->contentsRect().width())
                 << p.width() << " " << m.toStdString();
         // the labels' texts and the check box whole too
-        for (QLabel* l : zustand.hauptpanel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (l != zustand.statuszeile)
-                EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        for (QLabel* l : zustand.hauptpanel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (l == zustand.statuszeile) continue;
+            EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width())
+                << l->text().toStdString();
+        }
         EXPECT_LE(zustand.knopf_querformat->sizeHint().width(), zustand.knopf_querformat->width());
     }
 }

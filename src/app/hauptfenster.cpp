@@ -115,7 +115,8 @@ void werkzeugzeile_anlegen() {
     zustand.feld_y = ablesefeld(Werkzeug::feld_y, "feld_y", beschriftung(Werkzeug::y_text, "y:"));
     zustand.feld_breite =
         ablesefeld(Werkzeug::feld_breite, "feld_breite", beschriftung(Werkzeug::breite_text, "Breite:"));
-    zustand.feld_hoehe = ablesefeld(Werkzeug::feld_hoehe, "feld_hoehe", beschriftung(Werkzeug::hoehe_text, "Höhe:"));
+    zustand.feld_hoehe =
+        ablesefeld(Werkzeug::feld_hoehe, "feld_hoehe", beschriftung(Werkzeug::hoehe_text, "Höhe:"));
     QLabel* proportion = beschriftung(Werkzeug::proportion_text, "Proportionen:");
 
     auto* box = new QComboBox(zustand.hauptpanel);
