@@ -7,7 +7,8 @@ through Qt's GTK platform theme (QT_QPA_PLATFORMTHEME=gtk3, GTK_THEME=Adwaita:da
 dark palette on these machines. lesbarkeit_<W>x<H> start the program on a screen of that size, read every
 control of the tool row, the status line, the canvas and the buttons over AT-SPI and check that each lies
 inside the window and on the screen, none over another; a photo with a long name is dropped, and the
-status line's message and the readouts' numbers must show whole. Each prints its measurements as table
+status line's message and the readouts' numbers must show whole. 1280 x 720 runs in the dark GTK theme,
+whose font is a point larger. Each prints its measurements as table
 rows.
 """
 
@@ -131,10 +132,10 @@ def szenario_kontrast(sitzung, ordner, was, variablen=None):
     _e2e.beenden_mit_strg_f4(p)
 
 
-def szenario_schirm(sitzung, ordner):
+def szenario_schirm(sitzung, ordner, variablen=None):
     schirm = (0, 0, *sitzung.desktop.schirm)
-    was = f"{schirm[2]} x {schirm[3]}"
-    p = _e2e.starten(sitzung)
+    was = f"{schirm[2]} x {schirm[3]}" + (" GTK dunkel" if variablen else "")
+    p = _e2e.starten(sitzung, variablen=variablen)
     # without a window manager the window's client area is the screen
     fenster = warten_bis(lambda: (lambda f: f if f[2:] == schirm[2:] else None)(p.ausdehnung(p.hauptfenster())),
                          f"{was}: Hauptfenster füllt den Schirm")
@@ -175,10 +176,11 @@ def szenarien(e2e):
         "lesbarkeit_hell": lambda sitzung, ordner: szenario_kontrast(sitzung, ordner, "Standardstil"),
         "lesbarkeit_dunkel": lambda sitzung, ordner: szenario_kontrast(sitzung, ordner, "GTK dunkel", DUNKEL),
     }
-    for breite, hoehe in ((1366, 768), (1280, 720), (1024, 768)):
-        def szenario(sitzung, ordner):
-            return szenario_schirm(sitzung, ordner)
+    # GTK's theme brings its font, "Sans 10", a point larger than Qt's default
+    for breite, hoehe, variablen in ((1366, 768, None), (1280, 720, DUNKEL), (1024, 768, None)):
+        def szenario(sitzung, ordner, variablen=variablen):
+            return szenario_schirm(sitzung, ordner, variablen)
 
         szenario.schirm = (breite, hoehe)
-        tabelle[f"lesbarkeit_{breite}x{hoehe}"] = szenario
+        tabelle[f"lesbarkeit_{breite}x{hoehe}" + ("_dunkel" if variablen else "")] = szenario
     return tabelle

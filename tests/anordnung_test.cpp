@@ -88,7 +88,7 @@ TEST(HauptAnordnung, ZweiteZeileNurWoNoetig) {
         int w;
         int querformat_oben, leinwand_oben;
     };
-    const Fall faelle[] = {{1899, 5, 40}, {1270, 5, 40}, {1269, 35, 70}, {1024, 35, 70}};
+    const Fall faelle[] = {{1899, 5, 40}, {1275, 5, 40}, {1274, 35, 70}, {1024, 35, 70}};
     for (const Fall& f : faelle) {
         const HauptAnordnung a = hauptfenster_anordnung(f.w, 700);
         EXPECT_EQ(a[Werkzeug::knopf_querformat].y(), f.querformat_oben) << f.w;

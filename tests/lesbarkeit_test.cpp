@@ -24,13 +24,15 @@ namespace {
 
 class Lesbarkeit : public MitProgramm {
   protected:
-    // The panel below the menu bar at w x h.
+    // The panel below the menu bar w wide, about h high (the menu bar's height follows the font).
     static void panel_groesse(int w, int h) {
         HauptFenster* f = zustand.hauptfenster;
         f->resize(w, h + f->menuBar()->height());
         QCoreApplication::processEvents();
-        ASSERT_EQ(zustand.hauptpanel->size(), QSize(w, h));
+        ASSERT_EQ(zustand.hauptpanel->width(), w);
     }
+
+    static void ganz_sichtbar_pruefen();
 };
 
 std::array<QLineEdit*, 4> ablesefelder() {
@@ -81,8 +83,20 @@ double gezeichneter_kontrast(QLineEdit* feld) {
 } // namespace
 
 // A photo's size in "%#.9g" up to 65500 pixels (the most a JPEG file holds), and the messages of the status
-// line with a photo's name of 60 characters and the longest name a save takes (40 characters and ".jpg").
+// line with a photo's name of 60 characters and the longest name a save takes (40 characters and ".jpg"), in
+// Qt's default font and in GTK's "Sans 10".
 TEST_F(Lesbarkeit, ZahlenUndMeldungenGanzSichtbar) {
+    const QFont vorher = QApplication::font();
+    for (const int punkte : {9, 10}) {
+        QFont schrift = vorher;
+        schrift.setPointSize(punkte);
+        QApplication::setFont(schrift);
+        ganz_sichtbar_pruefen();
+    }
+    QApplication::setFont(vorher);
+}
+
+void Lesbarkeit::ganz_sichtbar_pruefen() {
     const QString zahlen[] = {"4000.00000", "65500.0000", "65535", "0"};
     const QString foto = QString(56, u'W') + ".jpg";
     const QString ziel = QString(40, u'w') + ".jpg";
@@ -100,12 +114,13 @@ TEST_F(Lesbarkeit, ZahlenUndMeldungenGanzSichtbar) {
             const QFontMetrics fm(feld->font());
             for (const QString& z : zahlen)
                 EXPECT_LE(fm.horizontalAdvance(z), textbreite(feld))
-                    << p.width() << " " << feld->objectName().toStdString() << " " << z.toStdString();
+                    << fm.height() << " " << p.width() << " " << feld->objectName().toStdString() << " "
+                    << z.toStdString();
         }
         const QFontMetrics fm(zustand.statuszeile->font());
         for (const QString& m : meldungen)
             EXPECT_LE(fm.horizontalAdvance(m), zustand.statuszeile->contentsRect().width())
-                << p.width() << " " << m.toStdString();
+                << fm.height() << " " << p.width() << " " << m.toStdString();
         // the labels' texts and the check box whole too
         for (QLabel* l : zustand.hauptpanel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
             if (l == zustand.statuszeile) continue;

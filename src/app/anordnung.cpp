@@ -45,14 +45,14 @@ constexpr Spalte schmal_grenzen_und_ablesungen[] = {
 };
 constexpr int ablesungen_ende = 535 + 4 * ablesung_breite;
 
-// The proportion controls, from a left edge on.
+// The proportion controls, from a left edge on; "Querformat" with its box needs 101 in a 10-point font.
 constexpr Spalte proportion_ab_null[] = {
-    {Werkzeug::proportion_text, 0, 100},
-    {Werkzeug::box_proportion, 105, 80},
-    {Werkzeug::feld_verhaeltnis, 190, 45},
-    {Werkzeug::knopf_querformat, 250, 100},
+    {Werkzeug::proportion_text, 0, 95},
+    {Werkzeug::box_proportion, 100, 80},
+    {Werkzeug::feld_verhaeltnis, 185, 45},
+    {Werkzeug::knopf_querformat, 245, 110},
 };
-constexpr int proportion_breite = 350;
+constexpr int proportion_breite = 355;
 constexpr int proportion_abstand = 15;
 
 void setzen(HauptAnordnung& a, const Spalte& s, int versatz, int oben) {
