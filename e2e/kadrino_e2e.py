@@ -1051,12 +1051,17 @@ SZENARIEN = {
 import szenarien_desktops  # noqa: E402
 
 SZENARIEN.update(szenarien_desktops.szenarien(sys.modules[__name__]))
+# readable readouts and the tool row on small screens (szenarien_lesbarkeit.py)
+import szenarien_lesbarkeit  # noqa: E402
+
+SZENARIEN.update(szenarien_lesbarkeit.szenarien(sys.modules[__name__]))
 
 
 def ausfuehren(programm, name):
     beginn = time.monotonic()
     with Sitzung(programm, fenstermanager=name.startswith(MIT_FENSTERMANAGER),
-                 umgebung=getattr(SZENARIEN[name], "umgebung", None)) as sitzung:
+                 umgebung=getattr(SZENARIEN[name], "umgebung", None),
+                 schirm=getattr(SZENARIEN[name], "schirm", None)) as sitzung:
         try:
             SZENARIEN[name](sitzung, sitzung.verzeichnis("fotos"))
         except Uebersprungen:

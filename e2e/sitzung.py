@@ -148,8 +148,9 @@ class Desktop:
     window manager on the display or a Wayland compositor beside it (umgebungen.py), which
     frames or tiles every top-level window as on a user's desktop."""
 
-    def __init__(self, wurzel, prozesse, umgebung=None):
+    def __init__(self, wurzel, prozesse, umgebung=None, schirm=(1920, 1080)):
         self.wurzel = wurzel
+        self.schirm = schirm
         self.prozesse = prozesse
         self.umgebung = None
         if umgebung:
@@ -181,7 +182,7 @@ class Desktop:
 
         lesen, schreiben = os.pipe()
         self.prozesse.starten(
-            ["Xvfb", "-displayfd", str(schreiben), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(schreiben), "-screen", "0", "%dx%dx24" % self.schirm, "-nolisten", "tcp", "-noreset"],
             pass_fds=(schreiben,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         os.close(schreiben)
         with os.fdopen(lesen) as kanal:
@@ -229,12 +230,14 @@ class Desktop:
 class Sitzung:
     """One desktop for a whole scenario; programs are started and ended in it."""
 
-    def __init__(self, programm, fenstermanager=False, umgebung=None):
-        """umgebung names the desktop (umgebungen.UMGEBUNGEN); fenstermanager alone means openbox."""
+    def __init__(self, programm, fenstermanager=False, umgebung=None, schirm=None):
+        """umgebung names the desktop (umgebungen.UMGEBUNGEN); fenstermanager alone means openbox;
+        schirm is the screen's (width, height), 1920 x 1080 unless given."""
         self.programm = os.path.abspath(programm)
         self.prozesse = Prozesse()
         self.wurzel = tempfile.mkdtemp(prefix="kadrino-e2e-")
-        self.desktop = Desktop(self.wurzel, self.prozesse, umgebung or ("openbox" if fenstermanager else None))
+        self.desktop = Desktop(self.wurzel, self.prozesse, umgebung or ("openbox" if fenstermanager else None),
+                               schirm or (1920, 1080))
         self.env = None
         self.pyatspi = None
         self.laeufe = 0

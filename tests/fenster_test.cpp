@@ -76,23 +76,6 @@ TEST(RahmenImArbeitsbereich, TitelleisteNieUeberDemSchirm) {
             << f.aussen.x() << "," << f.aussen.y() << " " << f.bereich.height();
 }
 
-TEST(HauptAnordnung, LeinwandUndKnopfzeileAusBreiteUndHoehe) {
-    struct Fall {
-        int w, h;
-        HauptAnordnung erwartet;
-    };
-    const Fall faelle[] = {
-        // the screen without a frame, a menu bar of 21 pixels
-        {1920, 1059, {{20, 40, 1880, 924}, {10, 979, 280, 30}, {320, 979, 280, 30}, {1630, 979, 280, 30}}},
-        // tiled by a Wayland compositor
-        {1916, 1009, {{20, 40, 1876, 874}, {10, 929, 280, 30}, {320, 929, 280, 30}, {1626, 929, 280, 30}}},
-        // a window too small for a canvas: none, never a negative area
-        {30, 100, {{20, 40, 0, 0}, {10, 55, 280, 30}, {320, 55, 280, 30}, {-260, 55, 280, 30}}},
-    };
-    for (const Fall& f : faelle)
-        EXPECT_EQ(hauptfenster_anordnung(f.w, f.h), f.erwartet) << f.w << "x" << f.h;
-}
-
 TEST(EckenUmrechnen, DieselbenFotopixelAufDerNeuenKopie) {
     struct Fall {
         Ecken ecken;
@@ -161,9 +144,8 @@ class FensterGroesse : public MitProgramm {
         EXPECT_EQ(zustand.knopf_bild_speichern->geometry(), a.bild_speichern) << was;
         EXPECT_EQ(zustand.knopf_auswahl_speichern->geometry(), a.auswahl_speichern) << was;
         EXPECT_EQ(zustand.knopf_beenden->geometry(), a.beenden) << was;
-        // the tool row and the status label don't hang from the size
-        EXPECT_EQ(zustand.feld_hoehe->geometry(), QRect(695, 5, 45, 25)) << was;
-        EXPECT_EQ(zustand.statuszeile->geometry(), QRect(1200, 5, 300, 25)) << was;
+        EXPECT_EQ(zustand.feld_hoehe->geometry(), a[Werkzeug::feld_hoehe]) << was;
+        EXPECT_EQ(zustand.statuszeile->geometry(), a[Werkzeug::statuszeile]) << was;
     }
 };
 

@@ -19,32 +19,44 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <array>
+#include <cstddef>
 
 const char* const proportionen[10] = {"Frei", "2.5:1",   "2:1", "16:9", "1.618:1",
                                       "3:2",  "1.414:1", "4:3", "5:4",  "1:1"};
 
 namespace {
 
-constexpr int zeile_oben = 5;
-constexpr int zeile_hoehe = 25;
+// The tool row's controls and the status line, in the order of Werkzeug: placed by anordnen.
+std::array<QWidget*, werkzeug_anzahl> werkzeuge{};
 
-QLabel* beschriftung(const char* text, int links, int breite) {
+void merken(Werkzeug w, QWidget* gadget) {
+    werkzeuge[static_cast<std::size_t>(w)] = gadget;
+}
+
+QLabel* beschriftung(Werkzeug w, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), zustand.hauptpanel);
     // "&" is an ordinary character here
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setGeometry(links, zeile_oben, breite, zeile_hoehe);
+    merken(w, label);
     return label;
 }
 
-QLineEdit* feld(const char* name, QLabel* label, int links, bool aktiv) {
-    auto* f = new QLineEdit(zustand.hauptpanel);
+QLineEdit* feld(Werkzeug w, const char* name, QLabel* label, QLineEdit* f) {
     f->setObjectName(QString::fromLatin1(name));
-    f->setGeometry(links, zeile_oben, 45, zeile_hoehe);
-    f->setEnabled(aktiv);
     if (label) label->setBuddy(f);
     als_gadget_verbinden(f);
+    merken(w, f);
     return f;
+}
+
+QLineEdit* eingabefeld(Werkzeug w, const char* name, QLabel* label) {
+    return feld(w, name, label, new QLineEdit(zustand.hauptpanel));
+}
+
+QLineEdit* ablesefeld(Werkzeug w, const char* name, QLabel* label) {
+    return feld(w, name, label, new AbleseFeld(zustand.hauptpanel));
 }
 
 // A button of the button row; its place comes with the canvas's.
@@ -72,6 +84,8 @@ void fenster_anlegen() {
 // fitted to the canvas's new size.
 void anordnen(QSize panel) {
     const HauptAnordnung a = hauptfenster_anordnung(panel.width(), panel.height());
+    for (std::size_t i = 0; i < werkzeug_anzahl; ++i)
+        werkzeuge[i]->setGeometry(a.werkzeuge[i]);
     zustand.leinwand->setGeometry(a.leinwand);
     zustand.knopf_bild_speichern->setGeometry(a.bild_speichern);
     zustand.knopf_auswahl_speichern->setGeometry(a.auswahl_speichern);
@@ -89,40 +103,42 @@ GroessenPanel* panel_anlegen() {
 }
 
 void werkzeugzeile_anlegen() {
-    QLabel* breite = beschriftung("Max-Breite:", 10, 80);
-    zustand.feld_max_breite = feld("feld_max_breite", breite, 95, true);
+    QLabel* breite = beschriftung(Werkzeug::max_breite_text, "Max-Breite:");
+    zustand.feld_max_breite = eingabefeld(Werkzeug::feld_max_breite, "feld_max_breite", breite);
     zustand.feld_max_breite->setText(QString::number(zustand.max_breite));
-    beschriftung("Pixel", 145, 30);
-    QLabel* hoehe = beschriftung("Max-Höhe:", 190, 80);
-    zustand.feld_max_hoehe = feld("feld_max_hoehe", hoehe, 275, true);
+    beschriftung(Werkzeug::pixel_breite, "Pixel");
+    QLabel* hoehe = beschriftung(Werkzeug::max_hoehe_text, "Max-Höhe:");
+    zustand.feld_max_hoehe = eingabefeld(Werkzeug::feld_max_hoehe, "feld_max_hoehe", hoehe);
     zustand.feld_max_hoehe->setText(QString::number(zustand.max_hoehe));
-    beschriftung("Pixel", 325, 30);
-    zustand.feld_x = feld("feld_x", beschriftung("x:", 390, 15), 410, false);
-    zustand.feld_y = feld("feld_y", beschriftung("y:", 465, 15), 485, false);
-    zustand.feld_breite = feld("feld_breite", beschriftung("Breite:", 540, 45), 590, false);
-    zustand.feld_hoehe = feld("feld_hoehe", beschriftung("Höhe:", 645, 45), 695, false);
-    QLabel* proportion = beschriftung("Proportionen:", 760, 100);
+    beschriftung(Werkzeug::pixel_hoehe, "Pixel");
+    zustand.feld_x = ablesefeld(Werkzeug::feld_x, "feld_x", beschriftung(Werkzeug::x_text, "x:"));
+    zustand.feld_y = ablesefeld(Werkzeug::feld_y, "feld_y", beschriftung(Werkzeug::y_text, "y:"));
+    zustand.feld_breite =
+        ablesefeld(Werkzeug::feld_breite, "feld_breite", beschriftung(Werkzeug::breite_text, "Breite:"));
+    zustand.feld_hoehe =
+        ablesefeld(Werkzeug::feld_hoehe, "feld_hoehe", beschriftung(Werkzeug::hoehe_text, "Höhe:"));
+    QLabel* proportion = beschriftung(Werkzeug::proportion_text, "Proportionen:");
 
     auto* box = new QComboBox(zustand.hauptpanel);
     box->setObjectName(QStringLiteral("box_proportion"));
     box->setEditable(false);
-    box->setGeometry(865, zeile_oben, 80, zeile_hoehe);
     for (const char* eintrag : proportionen)
         box->addItem(QString::fromLatin1(eintrag));
     // only an exactly equal entry is pre-selected; otherwise the box shows nothing
     box->setCurrentIndex(box->findText(zustand.proportion, Qt::MatchExactly | Qt::MatchCaseSensitive));
     proportion->setBuddy(box);
     als_gadget_verbinden(box);
+    merken(Werkzeug::box_proportion, box);
     zustand.box_proportion = box;
 
-    zustand.feld_verhaeltnis = feld("feld_verhaeltnis", nullptr, 950, true);
+    zustand.feld_verhaeltnis = eingabefeld(Werkzeug::feld_verhaeltnis, "feld_verhaeltnis", nullptr);
     zustand.feld_verhaeltnis->setAccessibleName(QStringLiteral("Verhältnis"));
 
     auto* quer = new DreiZustandsBox(QStringLiteral("Querformat"), zustand.hauptpanel);
     quer->setObjectName(QStringLiteral("knopf_querformat"));
-    quer->setGeometry(1010, zeile_oben, 100, zeile_hoehe);
     quer->zustand_setzen(zustand.quer);
     als_gadget_verbinden(quer);
+    merken(Werkzeug::knopf_querformat, quer);
     zustand.knopf_querformat = quer;
 }
 
@@ -152,14 +168,14 @@ void hauptfenster_aufbauen() {
 
     werkzeugzeile_anlegen();
     knopfzeile_anlegen();
-    panel->bei_neuer_groesse(anordnen);
 
     auto* status = new QLabel(zustand.hauptpanel);
     status->setObjectName(QStringLiteral("statuszeile"));
     status->setTextFormat(Qt::PlainText);
     status->setAccessibleDescription(QStringLiteral("Statuszeile"));
-    status->setGeometry(1200, zeile_oben, 300, zeile_hoehe);
+    merken(Werkzeug::statuszeile, status);
     zustand.statuszeile = status;
+    panel->bei_neuer_groesse(anordnen);
 
     zustand.leinwand_schrift = BildSchrift::laden(bildschrift_datei(), 32);
 }

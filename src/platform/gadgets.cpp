@@ -1,6 +1,7 @@
 #include "platform/gadgets.h"
 
-#include <QLineEdit>
+#include <QEvent>
+#include <QPalette>
 #include <QResizeEvent>
 
 DreiZustandsBox::DreiZustandsBox(const QString& text, QWidget* eltern) : QCheckBox(text, eltern) {}
@@ -28,6 +29,26 @@ void DreiZustandsBox::zustand_setzen(int wert) {
 
 void DreiZustandsBox::nextCheckState() {
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+AbleseFeld::AbleseFeld(QWidget* eltern) : QLineEdit(eltern) {
+    setEnabled(false);
+    textfarbe_angleichen();
+}
+
+void AbleseFeld::changeEvent(QEvent* ereignis) {
+    QLineEdit::changeEvent(ereignis);
+    if (ereignis->type() == QEvent::PaletteChange || ereignis->type() == QEvent::StyleChange)
+        textfarbe_angleichen();
+}
+
+void AbleseFeld::textfarbe_angleichen() {
+    QPalette farben = palette();
+    const QColor text = farben.color(QPalette::Active, QPalette::Text);
+    // setting the palette raises one more PaletteChange, which then finds nothing to do
+    if (farben.color(QPalette::Disabled, QPalette::Text) == text) return;
+    farben.setColor(QPalette::Disabled, QPalette::Text, text);
+    setPalette(farben);
 }
 
 void ablesung_setzen(QLineEdit* feld, const QString& text) {

@@ -2,10 +2,9 @@
 // Controls whose behaviour differs from Qt's defaults.
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QWidget>
 #include <functional>
-
-class QLineEdit;
 
 // A check box with three states whose click never leads back to the mixed state:
 // unchecked or mixed becomes checked, checked becomes unchecked.
@@ -20,6 +19,21 @@ class DreiZustandsBox : public QCheckBox {
 
   protected:
     void nextCheckState() override;
+};
+
+// A readout: disabled, so nobody types into it and the tab order passes it by, yet drawn in the text
+// colour of an enabled field (a style's grey for disabled text is too faint for numbers the user reads),
+// on the background a style gives disabled fields. Follows palette and theme changes.
+class AbleseFeld : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit AbleseFeld(QWidget* eltern);
+
+  protected:
+    void changeEvent(QEvent* ereignis) override;
+
+  private:
+    void textfarbe_angleichen();
 };
 
 // Sets a readout's text with the caret at its start, so a narrow field shows the number's first digits.
