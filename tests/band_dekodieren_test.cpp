@@ -49,11 +49,14 @@ class TestZiel final : public BandZiel {
         const std::lock_guard<std::mutex> sperre(sperre_);
         if (bis <= gemacht) rueckwaerts = true;
         gemacht = bis;
+        hoechste = std::max(hoechste, bis);
     }
 
     int b = 0, h = 0, k = 0;
     std::vector<std::uint8_t> pixel;
     bool rueckwaerts = false;
+    // the lowest row any band announced as final
+    int hoechste = 0;
 
   private:
     std::mutex sperre_;
@@ -156,6 +159,8 @@ TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
         {"marker_spaet", marker_spaet},
         {"kaputte_daten", kaputt},
         {"kaputter_nachspann", jpeg_hilfen::mit_kaputtem_nachspann(gut)},
+        // the last band's decoder must meet the end marker with nothing left over
+        {"daten_vor_ende", gut.left(gut.size() - 2) + QByteArray(64, '\x5A') + QByteArray("\xFF\xD9", 2)},
         {"nur_kopf", gut.left(scan + 20)},
         {"kein_jpeg", QByteArray(5000, 'x')},
     };
@@ -172,6 +177,28 @@ TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
         for (const int n : {2, 7})
             gleich(foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{n, false}), allein);
     }
+}
+
+// A restart marker out of place below the last band's start fails that band within an MCU row: its rows
+// after the fault are never announced, and the intake gives one decoder's photo.
+TEST(BaenderRueckfall, FalscherRestartHaeltInnerhalbEinerZeile) {
+    const Layout l{333, 251, 3, 2, 2, 1, true, 92};
+    QByteArray j = band_hilfen::jpeg_bauen(l);
+    // the marker before MCU row 13 (of 16; the last of three bands starts at row 11) gets the wrong number
+    constexpr int zeile = 13;
+    qsizetype p = j.indexOf("\xFF\xDA");
+    for (int gefunden = 0; gefunden < zeile; ++p)
+        if (static_cast<unsigned char>(j[p]) == 0xFF && (static_cast<unsigned char>(j[p + 1]) & 0xF8) == 0xD0)
+            ++gefunden;
+    j[p] = static_cast<char>(0xD0 | ((j[p] + 3) & 7));
+    TestZiel ziel;
+    std::vector<int> grenzen;
+    EXPECT_FALSE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(j.constData()),
+                                    static_cast<std::size_t>(j.size()), BandEinteilung{3}, ziel, grenzen));
+    EXPECT_LT(ziel.hoechste, (zeile + 1) * 16);
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", j));
+    gleich(foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{3, false}),
+           foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, false}));
 }
 
 // A bound that the photo exceeds is refused as by one decoder, and a file that cannot be read too.

@@ -118,12 +118,22 @@ bool dekompressor_anlegen(jpeg_decompress_struct& info, Fehlerfalle& fehler) {
     return true;
 }
 
+// Whether a band's decode must stop: a warning (a restart marker out of place, data the decoder did not
+// expect), a piece of its stream that did not end where it should, or another band's failure.
+bool band_gescheitert(const Fehlerfalle& fehler, const BandStrom* strom, const std::atomic<bool>& abbruch) {
+    return fehler.warnungen != 0 || (strom && !strom->gut()) || abbruch.load(std::memory_order_relaxed);
+}
+
 // Decodes a band through info (its source set; its header read already when kopf_gelesen): the context rows
-// into kratz, the band's rows into the pixmap. False on a fatal error, any warning after the header, or when
-// another band failed (looked at after each batch of rows).
+// into kratz, the band's rows into the pixmap, one MCU row at a time, so that a failed band stops within a
+// row. The last band's decoder goes on to the end marker, which it must meet with no data left over (beyond
+// the few bytes libjpeg's bit buffer takes ahead), so a stream that went wrong below the last band's start
+// shows. False
+// on a fatal error, any warning after the header, a piece of strom (if any) that went wrong, or when another
+// band failed.
 bool band_zeilen(jpeg_decompress_struct& info, Fehlerfalle& fehler, const JpegAufbau& a, const Band& b,
                  const Ausgabe& aus, std::uint8_t* kratz, BandZiel& ziel, bool kopf_gelesen,
-                 const std::atomic<bool>& abbruch) {
+                 const BandStrom* strom, bool letzter, const std::atomic<bool>& abbruch) {
     if (setjmp(fehler.sprung)) return false;
     if (!kopf_gelesen) {
         jpeg_read_header(&info, TRUE);
@@ -134,11 +144,13 @@ bool band_zeilen(jpeg_decompress_struct& info, Fehlerfalle& fehler, const JpegAu
     fehler.warnungen = 0;
     jpeg_start_decompress(&info);
     const auto ziel_zeilen = static_cast<JDIMENSION>(b.kontext + b.ende - b.anfang);
-    constexpr JDIMENSION stapel = 16;
-    JSAMPROW zeilen[stapel];
+    // an MCU row is at most 32 pixel rows high
+    constexpr JDIMENSION hoechstens = 32;
+    const JDIMENSION stapel = std::min(static_cast<JDIMENSION>(a.mcu_hoehe), hoechstens);
+    JSAMPROW zeilen[hoechstens];
     int gemacht = -1;
     while (info.output_scanline < ziel_zeilen) {
-        if (abbruch.load(std::memory_order_relaxed)) return false;
+        if (band_gescheitert(fehler, strom, abbruch)) return false;
         const JDIMENSION rest = ziel_zeilen - info.output_scanline;
         const JDIMENSION anzahl = rest < stapel ? rest : stapel;
         for (JDIMENSION i = 0; i < anzahl; ++i) {
@@ -148,10 +160,13 @@ bool band_zeilen(jpeg_decompress_struct& info, Fehlerfalle& fehler, const JpegAu
                             : aus.pixel + static_cast<std::size_t>(b.anfang + z - b.kontext) * aus.abstand;
         }
         jpeg_read_scanlines(&info, zeilen, anzahl);
+        // rows made from a stream gone wrong are not announced
+        if (band_gescheitert(fehler, strom, abbruch)) return false;
         const int fertig = static_cast<int>(info.output_scanline) - b.kontext;
         if (fertig > 0) ziel.bandzeilen(b.anfang, b.anfang + fertig, gemacht);
     }
-    return fehler.warnungen == 0;
+    if (letzter) jpeg_finish_decompress(&info);
+    return !band_gescheitert(fehler, strom, abbruch);
 }
 
 // First MCU row of each band: bands starting later (after a longer walk) get fewer rows, so all end together.
@@ -261,7 +276,8 @@ bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
     bool gut = dekompressor_anlegen(info, fehler);
     if (gut) {
         info.src = &q.pub;
-        gut = band_zeilen(info, fehler, a, b, au.aus, au.kratz[k].data(), *au.ziel, false, abbruch);
+        gut = band_zeilen(info, fehler, a, b, au.aus, au.kratz[k].data(), *au.ziel, false, &strom,
+                          k + 1 == au.baender.size(), abbruch);
     }
     jpeg_destroy_decompress(&info);
     au.stuecke[k] = strom.stuecke();
@@ -312,7 +328,7 @@ bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehle
         [&](int k, const std::atomic<bool>& abbruch) {
             if (k == 0)
                 return band_zeilen(info0, fehler0, *au.aufbau, au.baender[0], au.aus, nullptr, *au.ziel, true,
-                                   abbruch);
+                                   nullptr, false, abbruch);
             return band_faden(au, static_cast<std::size_t>(k), abbruch);
         },
         [&] { staffel_abbrechen(au.staffel); });
