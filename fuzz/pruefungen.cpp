@@ -46,8 +46,17 @@ const char* einlesen_laufen(const QString& pfad) {
 // two results are compared by it, so only one of them is held at a time.
 std::uint64_t fingerabdruck(const EinleseErgebnis& e) {
     std::uint64_t h = e.fehler ? 1 + static_cast<std::uint64_t>(*e.fehler) : 0;
+    // eight bytes a step: the fuzzer's instrumentation of every comparison made a byte-wise loop the
+    // slowest part of an input
     auto mischen = [&h](const std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x100000001B3ULL;
+            h ^= h >> 29;
+        }
+        for (; i < n; ++i)
             h = (h ^ p[i]) * 0x100000001B3ULL;
     };
     const Pixmap& f = e.bild.foto;
