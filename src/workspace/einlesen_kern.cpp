@@ -1,10 +1,10 @@
 #include "workspace/einlesen_kern.h"
 
+#include "platform/zeichnen.h"
 #include "workspace/band_datei.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
-#include "platform/zeichnen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,10 +231,9 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
     EinleseErgebnis e;
     // the file's bytes count against the bound while they are held; a file they would not fit beside its
     // photo is read from disk by one decoder
-    BandDatei datei = weise.baender > 1
-                          ? band_datei_laden(pfad, cw, ch, grenze, BandEinteilung{weise.baender},
-                                             weise.verhaeltnis)
-                          : BandDatei{};
+    BandDatei datei = weise.baender > 1 ? band_datei_laden(pfad, cw, ch, grenze,
+                                                           BandEinteilung{weise.baender}, weise.verhaeltnis)
+                                        : BandDatei{};
     EinleseZiel ziel(cw, ch, weise.verhaeltnis, grenze - datei.neben, weise.nebenher);
     const LeseErgebnis gelesen =
         datei.bytes.empty() ? jpeg_dekodieren(pfad, ziel) : in_baendern(datei.bytes, weise, ziel);
