@@ -1,5 +1,6 @@
 // The canvas's picture: prompt text, photo and selection frame, sampled from the surface.
 
+#include "nahtstellen.h"
 #include "platform/leinwand.h"
 #include "platform/zeichnen.h"
 #include "programm_fixture.h"
@@ -221,4 +222,18 @@ TEST_F(LeinwandGeraetepixel, TextInGeraetepixeln) {
     EXPECT_NEAR(zwei.top(), 2 * eins.top(), 3);
     EXPECT_NEAR(zwei.width(), 2 * eins.width(), eins.width() / 50);
     EXPECT_NEAR(zwei.height(), 2 * eins.height(), 4);
+}
+
+// No memory for the copy at the new ratio: the old copy stays and is shown at its logical size, scaled.
+TEST_F(LeinwandGeraetepixel, OhneSpeicherBleibtDieAlteKopieInIhrerLogischenGroesse) {
+    rauschfoto_zeigen(300, 240);
+    const QImage bei_eins = zustand.anzeige_bild;
+    nahtstellen.speichergrenze = [] { return std::uint64_t{1000}; };
+    zustand.leinwand->verhaeltnis_vorgeben(2.0);
+    leinwand_zeichnen();
+    EXPECT_EQ(zustand.anzeige_bild.cacheKey(), bei_eins.cacheKey());
+    const QImage& f = zustand.leinwand->flaeche();
+    EXPECT_EQ(f.pixel(2 * 150 + 1, 2 * 100 + 1), bei_eins.pixel(150, 100));
+    EXPECT_EQ(f.pixel(599, 479), bei_eins.pixel(299, 239));
+    EXPECT_EQ(f.pixel(600, 479) & 0xffffffu, 0xffffffu);
 }

@@ -29,6 +29,12 @@ void flaeche_leeren(QImage& flaeche, unsigned farbe) {
 void bild_zeichnen(QImage& flaeche, const QImage& bild, int x, int y) {
     if (bild.isNull()) return;
     const double r = flaeche.devicePixelRatio();
+    if (bild.devicePixelRatio() != r) {
+        // made for another screen (and no memory for a new one): at its logical size, scaled by Qt
+        QPainter maler(&flaeche);
+        maler.drawImage(QPoint(x, y), bild);
+        return;
+    }
     const int gx = geraete_koordinate(x, r);
     const int gy = geraete_koordinate(y, r);
     const int links = std::max(0, gx);

@@ -22,7 +22,7 @@ QSize geraete_groesse(QSize logisch, double verhaeltnis);
 void flaeche_leeren(QImage& flaeche, unsigned farbe);
 
 // Copies bild (RGB32, made at the surface's ratio) unscaled, device pixel for device pixel, with its top-left
-// corner at the canvas point (x, y).
+// corner at the canvas point (x, y). A picture of another ratio is drawn at its logical size, scaled.
 void bild_zeichnen(QImage& flaeche, const QImage& bild, int x, int y);
 
 // A line one canvas pixel wide from (x1, y1) to (x2, y2), both end pixels included; the colour replaces the
