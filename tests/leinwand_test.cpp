@@ -149,6 +149,22 @@ class LeinwandGeraetepixel : public Leinwandbild {
     }
 };
 
+// A paint that finds the surface made for another ratio asks for a redraw, as for a stale one.
+TEST_F(LeinwandGeraetepixel, NeuesVerhaeltnisMeldetEinNeuZeichnen) {
+    leinwand_zeichnen();
+    zustand.leinwand->repaint();
+    ASSERT_EQ(ereignisse_wartend(), 0);
+    zustand.leinwand->verhaeltnis_vorgeben(2.0);
+    zustand.leinwand->repaint();
+    EXPECT_TRUE(ereignis_wartet(EreignisArt::GadgetPaint, zustand.leinwand));
+    Ereignis e;
+    ASSERT_TRUE(ereignis_holen(e));
+    leinwand_zeichnen();
+    zustand.leinwand->repaint();
+    EXPECT_EQ(ereignisse_wartend(), 0);
+    EXPECT_EQ(zustand.leinwand->flaeche().devicePixelRatio(), 2.0);
+}
+
 TEST_F(LeinwandGeraetepixel, FotoUndRahmenInGeraetepixelnOhneLogischeAenderung) {
     rauschfoto_zeigen(300, 240);
     const QImage bei_eins = zustand.anzeige_bild;

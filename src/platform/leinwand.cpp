@@ -42,7 +42,8 @@ double Leinwand::verhaeltnis() const {
 
 void Leinwand::verhaeltnis_vorgeben(double verhaeltnis) {
     vorgabe_ = verhaeltnis;
-    neu_zeichnen_anfordern();
+    // as Qt repaints a window that went to another screen; the paint finds the surface out of date
+    update();
 }
 
 bool Leinwand::flaeche_passt_nicht() const {

@@ -24,7 +24,8 @@ class Leinwand : public QWidget {
     bool veraltet() const { return veraltet_; }
     // Device pixels per canvas pixel: the screen's ratio, or the one given to verhaeltnis_vorgeben.
     double verhaeltnis() const;
-    // For tests: the canvas behaves as on a screen of this ratio (0: the screen's again) and is repainted.
+    // For tests: the canvas behaves as on a screen of this ratio (0: the screen's again) and Qt is asked to
+    // repaint it, as after a change of screen.
     void verhaeltnis_vorgeben(double verhaeltnis);
 
   protected:
