@@ -26,6 +26,7 @@ import exportgrenze_e2e  # noqa: E402
 import fotos  # noqa: E402
 import platzierung  # noqa: E402
 import szenarien_fenster  # noqa: E402
+import szenarien_hidpi  # noqa: E402
 import xfenster  # noqa: E402
 from sitzung import Fehlschlag, Sitzung, Uebersprungen, gleich_bis, pruefe, pruefe_gleich, warten_bis  # noqa: E402
 
@@ -1044,6 +1045,7 @@ SZENARIEN = {
     "qt_optionen": szenario_qt_optionen,
     "kennung": szenario_kennung,
     **szenarien_fenster.SZENARIEN,
+    **szenarien_hidpi.SZENARIEN,
 }
 
 

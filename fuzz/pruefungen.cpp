@@ -32,12 +32,12 @@ const char* einlesen_laufen(const QString& pfad) {
         return "Foto ohne gültige Maße";
     const AnzeigeMasse& masse = ergebnis.bild.masse;
     const std::optional<std::uint64_t> bedarf =
-        einlese_bedarf(foto.breite, foto.hoehe, foto.kanaele, masse.breite, masse.hoehe);
+        einlese_bedarf(foto.breite, foto.hoehe, foto.kanaele, masse.geraete_breite, masse.geraete_hoehe);
     if (!bedarf || *bedarf > grenze) return "Foto über der Speichergrenze";
     if (masse.breite > leinwand_breite || masse.hoehe > leinwand_hoehe)
         return "Anzeige größer als die Leinwand";
     if (masse.breite > 0 && masse.hoehe > 0 &&
-        ergebnis.bild.anzeige.size() != QSize(masse.breite, masse.hoehe))
+        ergebnis.bild.anzeige.size() != QSize(masse.geraete_breite, masse.geraete_hoehe))
         return "Anzeige mit falscher Größe";
     return nullptr;
 }

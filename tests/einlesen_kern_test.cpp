@@ -6,9 +6,11 @@
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -75,6 +77,39 @@ TEST_P(EinleseKern, AnzeigeGleichtDerSkalierungDesFotos) {
     }
 }
 
+// On a screen of another device pixel ratio the copy is the same rule straight from the photo at the device
+// size (never the logical copy enlarged), carrying the ratio; the logical scale stays as at a ratio of 1. The
+// device size is rounded per side, so 1.5 meets odd logical sizes.
+TEST_P(EinleseKern, AnzeigeInGeraetepixelnGleichtDerSkalierungDesFotos) {
+    const KernFall f = GetParam();
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", foto(f)));
+    Pixmap allein;
+    ASSERT_EQ(jpeg_lesen("foto.jpg", allein), LeseErgebnis::Gelesen);
+    const AnzeigeMasse logisch = anzeige_masse(f.b, f.h, f.cw, f.ch);
+    for (const double r : {2.0, 1.5}) {
+        const AnzeigeMasse m = anzeige_masse(f.b, f.h, f.cw, f.ch, r);
+        EXPECT_EQ(std::tie(m.faktor, m.breite, m.hoehe),
+                  std::tie(logisch.faktor, logisch.breite, logisch.hoehe));
+        ASSERT_EQ(m.geraete_breite, static_cast<int>(std::floor(logisch.breite * r + 0.5)));
+        ASSERT_EQ(m.geraete_hoehe, static_cast<int>(std::floor(logisch.hoehe * r + 0.5)));
+        const QImage referenz = bilinear_skalieren_anzeige(allein.sicht(), m.geraete_breite, m.geraete_hoehe);
+        // one decoder with the copy on a second thread or between its rows, and in bands
+        for (const EinleseWeise w : {EinleseWeise{1, true, nullptr, r}, EinleseWeise{1, false, nullptr, r},
+                                     EinleseWeise{3, false, nullptr, r}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "ratio " << r << " bands " << w.baender << " beside " << w.nebenher);
+            const EinleseErgebnis e =
+                foto_einlesen("foto.jpg", f.cw, f.ch, std::numeric_limits<std::uint64_t>::max(), w);
+            ASSERT_FALSE(e.fehler);
+            EXPECT_EQ(e.bild.masse.geraete_breite, m.geraete_breite);
+            if (!referenz.isNull()) {
+                EXPECT_EQ(e.bild.anzeige.devicePixelRatio(), r);
+            }
+            pruefen(e, allein, referenz, logisch);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Faelle, EinleseKern,
                          ::testing::Values(KernFall{"halbiert", 3760, 1000, 3, false, 1880, 900},
                                            KernFall{"grau_hoch", 1000, 3000, 1, false, 700, 500},
@@ -108,6 +143,24 @@ TEST(EinleseKernFehler, KeinJpegOderZuGross) {
         EXPECT_EQ(e.bild.foto.leer(), c.erwartet.has_value()) << c.datei;
     }
     EXPECT_FALSE(einlese_bedarf(65500, 65500, 3, -1, 1));
+}
+
+// The bound counts the copy at its device size: at a ratio of 2 four times the logical copy's bytes.
+TEST(EinleseKernFehler, GrenzeZaehltDieKopieInGeraetepixeln) {
+    const KernFall f{"", 400, 300, 3, false, 200, 100};
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", foto(f)));
+    // 400 x 300 x 3 of photo and 266 x 200 x 4 of display copy (133 x 100 logical pixels)
+    const std::uint64_t bedarf = 360000 + 212800;
+    ASSERT_EQ(einlese_bedarf(400, 300, 3, 266, 200), bedarf);
+    for (const int baender : {1, 3})
+        for (const std::uint64_t grenze : {bedarf - 1, bedarf}) {
+            const EinleseErgebnis e =
+                foto_einlesen("foto.jpg", 200, 100, grenze, EinleseWeise{baender, false, nullptr, 2.0});
+            EXPECT_EQ(e.fehler == EinleseFehler::ZuGross, grenze < bedarf) << baender << " " << grenze;
+            if (!e.fehler) {
+                EXPECT_EQ(e.bild.anzeige.size(), QSize(266, 200));
+            }
+        }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,7 +10,18 @@
 struct BildSchrift::Innen {
     FT_Library bibliothek = nullptr;
     FT_Face schrift = nullptr;
+    // the size it was loaded at, and the one set now (a canvas on a screen of another ratio asks for more)
+    int pixel = 0;
+    int gesetzt = 0;
     int oberlaenge = 0;
+
+    bool groesse_setzen(int neu) {
+        if (neu == gesetzt) return true;
+        if (FT_Set_Pixel_Sizes(schrift, 0, static_cast<FT_UInt>(neu)) != 0) return false;
+        gesetzt = neu;
+        oberlaenge = static_cast<int>((schrift->size->metrics.ascender + 63) >> 6);
+        return true;
+    }
 
     ~Innen() {
         if (schrift) FT_Done_Face(schrift);
@@ -27,8 +39,8 @@ std::unique_ptr<BildSchrift> BildSchrift::laden(const QString& datei, int pixel)
     if (FT_Init_FreeType(&innen->bibliothek) != 0) return nullptr;
     const QByteArray name = QFile::encodeName(datei);
     if (FT_New_Face(innen->bibliothek, name.constData(), 0, &innen->schrift) != 0) return nullptr;
-    if (FT_Set_Pixel_Sizes(innen->schrift, 0, static_cast<FT_UInt>(pixel)) != 0) return nullptr;
-    innen->oberlaenge = static_cast<int>((innen->schrift->size->metrics.ascender + 63) >> 6);
+    innen->pixel = pixel;
+    if (!innen->groesse_setzen(pixel)) return nullptr;
     return std::unique_ptr<BildSchrift>(new BildSchrift(std::move(innen)));
 }
 
@@ -62,7 +74,10 @@ void glyphe_mischen(QImage& flaeche, const FT_Bitmap& bild, int links, int oben,
 
 } // namespace
 
-void BildSchrift::zeichnen(QImage& flaeche, const QString& text, int x, int y, unsigned farbe) const {
+void BildSchrift::zeichnen(QImage& flaeche, const QString& text, int x, int y, unsigned farbe,
+                           double faktor) const {
+    const int pixel = std::max(1, static_cast<int>(std::lround(innen_->pixel * faktor)));
+    if (!innen_->groesse_setzen(pixel)) return;
     FT_Face schrift = innen_->schrift;
     const int grundlinie = y + innen_->oberlaenge;
     long stift = static_cast<long>(x) << 6;

@@ -14,8 +14,10 @@ class BildSchrift {
     // Loads datei at pixel size pixel; none when the file is missing or no font.
     static std::unique_ptr<BildSchrift> laden(const QString& datei, int pixel);
 
-    // Blends text in farbe (0xRRGGBB) onto flaeche (RGB32) with its top-left corner at (x, y).
-    void zeichnen(QImage& flaeche, const QString& text, int x, int y, unsigned farbe) const;
+    // Blends text in farbe (0xRRGGBB) onto flaeche (RGB32) with its top-left corner at its pixel (x, y),
+    // rendered at faktor times the loaded size (a surface of that many device pixels per logical one).
+    void zeichnen(QImage& flaeche, const QString& text, int x, int y, unsigned farbe,
+                  double faktor = 1.0) const;
 
   private:
     struct Innen;

@@ -1,6 +1,7 @@
 #include "platform/leinwand.h"
 
 #include "platform/ereignisse.h"
+#include "platform/zeichnen.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,9 +36,27 @@ QImage& Leinwand::flaeche() {
     return flaeche_;
 }
 
+double Leinwand::verhaeltnis() const {
+    return vorgabe_ > 0.0 ? vorgabe_ : devicePixelRatio();
+}
+
+void Leinwand::verhaeltnis_vorgeben(double verhaeltnis) {
+    vorgabe_ = verhaeltnis;
+    // as Qt repaints a window that went to another screen; the paint finds the surface out of date
+    update();
+}
+
+bool Leinwand::flaeche_passt_nicht() const {
+    if (width() <= 0 || height() <= 0) return false;
+    const double r = verhaeltnis();
+    return flaeche_.devicePixelRatio() != r || flaeche_.size() != geraete_groesse(size(), r);
+}
+
 bool Leinwand::flaeche_anpassen() {
-    if (flaeche_.size() == size() || width() <= 0 || height() <= 0) return false;
-    flaeche_ = QImage(size(), QImage::Format_RGB32);
+    if (!flaeche_passt_nicht()) return false;
+    const double r = verhaeltnis();
+    flaeche_ = QImage(geraete_groesse(size(), r), QImage::Format_RGB32);
+    flaeche_.setDevicePixelRatio(r);
     flaeche_.fill(Qt::white);
     return true;
 }
@@ -53,6 +72,9 @@ void Leinwand::praesentieren() {
 }
 
 void Leinwand::paintEvent(QPaintEvent*) {
+    // moved to a screen of another ratio (or the ratio changed): the surface is made anew by the next redraw,
+    // and until then the old one is shown, scaled by Qt
+    if (flaeche_passt_nicht()) veraltet_ = true;
     if (veraltet_ && !ereignis_wartet(EreignisArt::GadgetPaint, this)) {
         Ereignis e;
         e.art = EreignisArt::GadgetPaint;

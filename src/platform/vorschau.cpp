@@ -1,5 +1,7 @@
 #include "platform/vorschau.h"
 
+#include "platform/zeichnen.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
@@ -61,11 +63,21 @@ void Vorschau::bild_setzen(const Pixmap& bild) {
 
 void Vorschau::anzeige_berechnen() {
     berechnet_fuer_ = size();
+    verhaeltnis_ = devicePixelRatio();
     ziel_ = bild_.leer() ? QRect() : vorschau_ziel(width(), height(), bild_.breite, bild_.hoehe, mass_);
-    anzeige_ = ziel_.isEmpty() ? QImage() : naechster_nachbar(bild_.sicht(), ziel_.width(), ziel_.height());
+    if (ziel_.isEmpty()) {
+        anzeige_ = QImage();
+        return;
+    }
+    // the rule at the device size, not the logical picture enlarged by the screen afterwards
+    const QSize geraet = geraete_groesse(ziel_.size(), verhaeltnis_);
+    anzeige_ = naechster_nachbar(bild_.sicht(), geraet.width(), geraet.height());
+    anzeige_.setDevicePixelRatio(verhaeltnis_);
 }
 
 void Vorschau::paintEvent(QPaintEvent*) {
+    // moved to a screen of another ratio
+    if (devicePixelRatio() != verhaeltnis_) anzeige_berechnen();
     if (anzeige_.isNull()) return;
     QPainter maler(this);
     maler.drawImage(ziel_.topLeft(), anzeige_);

@@ -1,5 +1,6 @@
 #pragma once
-// A panel showing a pixmap scaled by dropping or repeating pixels (no smoothing), centred.
+// A panel showing a pixmap scaled by dropping or repeating pixels (no smoothing), centred. The scaled
+// picture is made at the screen's device resolution, so that the screen shows it as made.
 
 #include "platform/pixmap.h"
 
@@ -29,7 +30,8 @@ class Vorschau : public QWidget {
     Vorschau(VorschauMass mass, QWidget* eltern);
     // Shows bild (its memory is shared, not copied); an empty pixmap shows nothing.
     void bild_setzen(const Pixmap& bild);
-    // The scaled picture as it is drawn, and where (for tests).
+    // The scaled picture as it is drawn (device pixels, carrying the ratio), and where in canvas pixels (for
+    // tests).
     const QImage& anzeige() const { return anzeige_; }
     QRect ziel() const { return ziel_; }
 
@@ -38,13 +40,14 @@ class Vorschau : public QWidget {
     void resizeEvent(QResizeEvent* ereignis) override;
 
   private:
-    // Scales the picture once for the panel's current size.
+    // Scales the picture once for the panel's current size and ratio.
     void anzeige_berechnen();
 
     VorschauMass mass_;
     Pixmap bild_;
     QImage anzeige_;
     QRect ziel_;
-    // the panel size anzeige_ was scaled for
+    // the panel size and ratio anzeige_ was scaled for
     QSize berechnet_fuer_;
+    double verhaeltnis_ = 0.0;
 };

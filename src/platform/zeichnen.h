@@ -1,20 +1,35 @@
 #pragma once
-// The drawing layer on a canvas surface (RGB32): plain pixel code, clipped to the surface.
+// The drawing layer on a canvas surface (RGB32): plain pixel code, clipped to the surface. Coordinates are
+// canvas (logical) pixels; a surface with a device pixel ratio r has r device pixels per canvas pixel, and
+// the layer draws at that resolution. At a ratio of 1 both are the same.
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 class BildSchrift;
 
+// The device pixel where canvas coordinate x begins at ratio verhaeltnis: x * verhaeltnis, rounded.
+int geraete_koordinate(int x, double verhaeltnis);
+
+// A length of n canvas pixels in device pixels: rounded like a coordinate, at least 1 when n is positive.
+int geraete_laenge(int n, double verhaeltnis);
+
+// A logical size in device pixels, side by side as geraete_laenge.
+QSize geraete_groesse(QSize logisch, double verhaeltnis);
+
 // Fills the whole surface with farbe (0xRRGGBB).
 void flaeche_leeren(QImage& flaeche, unsigned farbe);
 
-// Copies bild (RGB32) unscaled with its top-left corner at (x, y).
+// Copies bild (RGB32, made at the surface's ratio) unscaled, device pixel for device pixel, with its top-left
+// corner at the canvas point (x, y). A picture of another ratio is drawn at its logical size, scaled.
 void bild_zeichnen(QImage& flaeche, const QImage& bild, int x, int y);
 
-// A one-pixel line from (x1, y1) to (x2, y2), both end pixels included; the colour replaces the pixels.
+// A line one canvas pixel wide from (x1, y1) to (x2, y2), both end pixels included; the colour replaces the
+// pixels. Above a ratio of 1 it is round(ratio) device pixels wide everywhere, with no gap along it.
 void linie_zeichnen(QImage& flaeche, int x1, int y1, int x2, int y2, unsigned farbe);
 
-// Text with its top-left corner at (x, y) in schrift, or in the built-in font when schrift is null.
+// Text with its top-left corner at (x, y) in schrift, or in the built-in font when schrift is null; made at
+// the surface's resolution.
 void text_zeichnen(QImage& flaeche, const BildSchrift* schrift, const QString& text, int x, int y,
                    unsigned farbe);

@@ -26,10 +26,10 @@ std::vector<std::uint8_t> anfang_lesen(QFile& datei, std::size_t n) {
 
 // The bytes the bands would hold beside the photo's pixels, or none when they do not fit grenze.
 std::optional<std::uint64_t> band_bedarf(const JpegAufbau& a, qint64 dateigroesse, int cw, int ch,
-                                         std::uint64_t grenze, BandEinteilung e) {
-    const AnzeigeMasse m = anzeige_masse(a.breite, a.hoehe, cw, ch);
+                                         double verhaeltnis, std::uint64_t grenze, BandEinteilung e) {
+    const AnzeigeMasse m = anzeige_masse(a.breite, a.hoehe, cw, ch, verhaeltnis);
     const std::optional<std::uint64_t> bild =
-        einlese_bedarf(a.breite, a.hoehe, a.komponenten, m.breite, m.hoehe);
+        einlese_bedarf(a.breite, a.hoehe, a.komponenten, m.geraete_breite, m.geraete_hoehe);
     if (!bild) return std::nullopt;
     const std::uint64_t neben = static_cast<std::uint64_t>(dateigroesse) + band_speicher(a, e);
     if (*bild > grenze || neben > grenze - *bild) return std::nullopt;
@@ -38,7 +38,8 @@ std::optional<std::uint64_t> band_bedarf(const JpegAufbau& a, qint64 dateigroess
 
 } // namespace
 
-BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e) {
+BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e,
+                           double verhaeltnis) {
     BandDatei d;
     QFile datei(pfad);
     if (e.baender < 2 || !datei.open(QIODevice::ReadOnly) || datei.isSequential()) return d;
@@ -49,7 +50,7 @@ BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t gr
         std::optional<JpegAufbau> a =
             kopf_lesen([&](std::size_t n) { return anfang_lesen(datei, n); }, hoechstens_kopf, &kopf);
         if (!a) return d;
-        const std::optional<std::uint64_t> neben = band_bedarf(*a, groesse, cw, ch, grenze, e);
+        const std::optional<std::uint64_t> neben = band_bedarf(*a, groesse, cw, ch, verhaeltnis, grenze, e);
         if (!neben) return d;
         d.bytes.resize(static_cast<std::size_t>(groesse));
         if (!datei.seek(0) || datei.read(reinterpret_cast<char*>(d.bytes.data()), groesse) != groesse)

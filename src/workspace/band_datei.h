@@ -18,8 +18,10 @@ struct BandDatei {
     std::uint64_t neben = 0;
 };
 
-// The JPEG at pfad for a band decode in e.baender bands on a canvas of cw x ch, within grenze bytes.
-BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e);
+// The JPEG at pfad for a band decode in e.baender bands on a canvas of cw x ch (at device pixel ratio
+// verhaeltnis), within grenze bytes.
+BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e,
+                           double verhaeltnis = 1.0);
 
 // The header of the JPEG whose first bytes read returns, read in growing steps up to hoechstens bytes; none
 // when it is no JPEG for bands or larger than that. read(n) gives the file's first n bytes (fewer at its

@@ -54,8 +54,9 @@ void ablesungen_auf_foto(float w, float h) {
 void bild_laden(const QString& pfad) {
     const QString name = datei_name(pfad);
     // decoded aside first: a file that yields no photo must not cost the one already loaded
-    EinleseErgebnis neu =
-        foto_einlesen(pfad, zustand.leinwand->width(), zustand.leinwand->height(), einlese_grenze());
+    const Leinwand& leinwand = *zustand.leinwand;
+    EinleseErgebnis neu = foto_einlesen(pfad, leinwand.width(), leinwand.height(), einlese_grenze(),
+                                        einlese_weise_aller_kerne(leinwand.verhaeltnis()));
     if (neu.fehler == EinleseFehler::KeinJpeg) {
         meldung(QStringLiteral("Die Datei ") + name + QStringLiteral(" ist kein lesbares JPEG-Bild"));
         return;

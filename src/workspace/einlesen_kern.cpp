@@ -1,18 +1,20 @@
 #include "workspace/einlesen_kern.h"
 
+#include "platform/zeichnen.h"
 #include "workspace/band_datei.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
-AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch) {
+AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch, double verhaeltnis) {
     AnzeigeMasse m;
     if ((w > cw || h > ch) && cw > 0 && ch > 0) {
         const double fb = static_cast<double>(w) / cw;
@@ -22,6 +24,9 @@ AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch) {
     // +0.4, not +0.5: a fraction rounds up only from 0.6, and the float factor's rounding is absorbed
     m.breite = static_cast<int>(w / static_cast<double>(m.faktor) + 0.4);
     m.hoehe = static_cast<int>(h / static_cast<double>(m.faktor) + 0.4);
+    if (std::isfinite(verhaeltnis) && verhaeltnis > 0.0) m.verhaeltnis = verhaeltnis;
+    m.geraete_breite = geraete_laenge(m.breite, m.verhaeltnis);
+    m.geraete_hoehe = geraete_laenge(m.hoehe, m.verhaeltnis);
     return m;
 }
 
@@ -104,18 +109,18 @@ class Begleiter {
 // The photo's pixmap and, following the decoder row by row or each band on its thread, its display copy.
 class EinleseZiel final : public BandZiel {
   public:
-    EinleseZiel(int cw, int ch, std::uint64_t grenze, bool nebenher)
-        : cw_(cw), ch_(ch), grenze_(grenze), nebenher_(nebenher) {}
+    EinleseZiel(int cw, int ch, double verhaeltnis, std::uint64_t grenze, bool nebenher)
+        : cw_(cw), ch_(ch), verhaeltnis_(verhaeltnis), grenze_(grenze), nebenher_(nebenher) {}
 
     std::uint8_t* anlegen(int breite, int hoehe, int kanaele) override {
-        masse = anzeige_masse(breite, hoehe, cw_, ch_);
-        const auto bedarf = einlese_bedarf(breite, hoehe, kanaele, masse.breite, masse.hoehe);
+        masse = anzeige_masse(breite, hoehe, cw_, ch_, verhaeltnis_);
+        const auto bedarf = einlese_bedarf(breite, hoehe, kanaele, masse.geraete_breite, masse.geraete_hoehe);
         if (!bedarf || *bedarf > grenze_ || !pixmap_passt(breite, hoehe, kanaele, grenze_)) return nullptr;
         foto = pixmap_anlegen(breite, hoehe, kanaele);
         if (!foto) return nullptr;
         // a side of 0 gives no copy, and a photo without one is still a photo
         const bool mit_kopie = masse.breite > 0 && masse.hoehe > 0;
-        if (mit_kopie && !nachlauf_.beginnen(foto->sicht(), masse.breite, masse.hoehe)) {
+        if (mit_kopie && !nachlauf_.beginnen(foto->sicht(), masse.geraete_breite, masse.geraete_hoehe)) {
             foto.reset();
             return nullptr;
         }
@@ -169,7 +174,9 @@ class EinleseZiel final : public BandZiel {
 
     QImage anzeige() {
         if (begleiter_) begleiter_->beenden();
-        return nachlauf_.ergebnis();
+        QImage bild = nachlauf_.ergebnis();
+        bild.setDevicePixelRatio(masse.verhaeltnis);
+        return bild;
     }
 
     std::optional<Pixmap> foto;
@@ -177,6 +184,7 @@ class EinleseZiel final : public BandZiel {
 
   private:
     int cw_, ch_;
+    double verhaeltnis_;
     std::uint64_t grenze_;
     bool nebenher_;
     bool baender_ = false;
@@ -197,7 +205,7 @@ LeseErgebnis in_baendern(const BandDatei& datei, const EinleseWeise& weise, Einl
     std::vector<int> grenzen;
     const BandEinteilung e{weise.baender, BandEinteilung{}.stueck, weise.bericht};
     if (baender_dekodieren(inhalt.data(), inhalt.size(), *datei.aufbau, e, ziel, grenzen)) {
-        ziel.baender_fertig(grenzen, ziel.masse.hoehe);
+        ziel.baender_fertig(grenzen, ziel.masse.geraete_hoehe);
         return LeseErgebnis::Gelesen;
     }
     ziel.zuruecksetzen();
@@ -206,9 +214,13 @@ LeseErgebnis in_baendern(const BandDatei& datei, const EinleseWeise& weise, Einl
 
 } // namespace
 
-EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze) {
+EinleseWeise einlese_weise_aller_kerne(double verhaeltnis) {
     const int kerne = rechenkerne();
-    return foto_einlesen(pfad, cw, ch, grenze, EinleseWeise{kerne, kerne > 1});
+    return EinleseWeise{kerne, kerne > 1, nullptr, verhaeltnis};
+}
+
+EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze) {
+    return foto_einlesen(pfad, cw, ch, grenze, einlese_weise_aller_kerne());
 }
 
 EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher) {
@@ -219,10 +231,10 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
     EinleseErgebnis e;
     // the file's bytes count against the bound while they are held; a file they would not fit beside its
     // photo is read from disk by one decoder
-    BandDatei datei = weise.baender > 1
-                          ? band_datei_laden(pfad, cw, ch, grenze, BandEinteilung{weise.baender})
-                          : BandDatei{};
-    EinleseZiel ziel(cw, ch, grenze - datei.neben, weise.nebenher);
+    BandDatei datei = weise.baender > 1 ? band_datei_laden(pfad, cw, ch, grenze,
+                                                           BandEinteilung{weise.baender}, weise.verhaeltnis)
+                                        : BandDatei{};
+    EinleseZiel ziel(cw, ch, weise.verhaeltnis, grenze - datei.neben, weise.nebenher);
     const LeseErgebnis gelesen =
         datei.bytes.empty() ? jpeg_dekodieren(pfad, ziel) : in_baendern(datei, weise, ziel);
     datei = BandDatei{};

@@ -15,12 +15,19 @@ struct BandBericht;
 struct AnzeigeMasse {
     // photo pixels per canvas pixel: 1 when the photo fits, else the larger of the two quotients
     float faktor = 1.0f;
+    // in canvas (logical) pixels
     int breite = 0;
     int hoehe = 0;
+    // the display copy's own size in device pixels: the logical one times the screen's device pixel ratio,
+    // so that the screen shows it unscaled; equal to breite x hoehe at a ratio of 1
+    int geraete_breite = 0;
+    int geraete_hoehe = 0;
+    double verhaeltnis = 1.0;
 };
 
-// Fits w x h into the canvas cw x ch, never enlarging; sizes by the +0.4 rule.
-AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch);
+// Fits w x h into the canvas cw x ch, never enlarging; sizes by the +0.4 rule. verhaeltnis is the canvas's
+// device pixel ratio (anything but a positive finite number counts as 1).
+AnzeigeMasse anzeige_masse(int w, int h, int cw, int ch, double verhaeltnis = 1.0);
 
 // Why a file gave no photo: its data is no usable JPEG, or photo and display copy would exceed the bound.
 enum class EinleseFehler { KeinJpeg, ZuGross };
@@ -31,7 +38,7 @@ struct Eingelesen {
     Pixmap foto;
     // display scale and size
     AnzeigeMasse masse;
-    // the display copy in RGB32; null when a side of it is 0
+    // the display copy in RGB32 at masse's device size, carrying its ratio; null when a side of it is 0
     QImage anzeige;
 };
 
@@ -41,8 +48,8 @@ struct EinleseErgebnis {
     Eingelesen bild;
 };
 
-// Bytes of a photo of w x h x kanaele and its display copy of anzeige_b x anzeige_h in RGB32; none on
-// overflow.
+// Bytes of a photo of w x h x kanaele and its display copy of anzeige_b x anzeige_h device pixels in RGB32
+// (the ratio's square times its logical size); none on overflow.
 std::optional<std::uint64_t> einlese_bedarf(int w, int h, int kanaele, int anzeige_b, int anzeige_h);
 
 // Decodes the JPEG at pfad and makes its display copy for a canvas of cw x ch while the rows arrive. The
@@ -62,7 +69,12 @@ struct EinleseWeise {
     bool nebenher = false;
     // when set, what the band decode's checks found and cost (left as it is when no bands ran)
     BandBericht* bericht = nullptr;
+    // device pixels per canvas pixel: the display copy is made at that resolution
+    double verhaeltnis = 1.0;
 };
 
 // The same, decoding as weise says; the first form uses every core the process may use.
 EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, EinleseWeise weise);
+
+// The way of the first form: every core the process may use, at the given device pixel ratio.
+EinleseWeise einlese_weise_aller_kerne(double verhaeltnis = 1.0);

@@ -22,21 +22,34 @@ Ecken ecken_umrechnen(const Ecken& e, float alt, float neu, int breite, int hoeh
             umrechnen(e.y2, v, hoehe)};
 }
 
+bool kopie_veraltet() {
+    const Leinwand* leinwand = zustand.leinwand;
+    if (zustand.bild_geladen == 0 || zustand.anzeige_bild.isNull() || !leinwand) return false;
+    return zustand.anzeige_bild.devicePixelRatio() != leinwand->verhaeltnis();
+}
+
 void bild_neu_einpassen() {
     Leinwand* leinwand = zustand.leinwand;
     if (zustand.bild_geladen == 0 || zustand.foto.leer() || !leinwand) return;
     if (leinwand->width() <= 0 || leinwand->height() <= 0) return;
-    const AnzeigeMasse m =
-        anzeige_masse(zustand.foto.breite, zustand.foto.hoehe, leinwand->width(), leinwand->height());
-    if (m.faktor == zustand.anzeige_faktor && m.breite == zustand.anzeige_breite &&
-        m.hoehe == zustand.anzeige_hoehe)
-        return;
+    const AnzeigeMasse m = anzeige_masse(zustand.foto.breite, zustand.foto.hoehe, leinwand->width(),
+                                         leinwand->height(), leinwand->verhaeltnis());
+    const bool gleicher_massstab = m.faktor == zustand.anzeige_faktor && m.breite == zustand.anzeige_breite &&
+                                   m.hoehe == zustand.anzeige_hoehe;
+    if (gleicher_massstab && !kopie_veraltet()) return;
     QImage kopie;
     if (m.breite > 0 && m.hoehe > 0) {
-        const auto bedarf = einlese_bedarf(0, 0, 0, m.breite, m.hoehe);
+        const auto bedarf = einlese_bedarf(0, 0, 0, m.geraete_breite, m.geraete_hoehe);
         if (!bedarf || *bedarf > einlese_grenze()) return;
-        kopie = bilinear_skalieren_anzeige(zustand.foto.sicht(), m.breite, m.hoehe);
+        kopie = bilinear_skalieren_anzeige(zustand.foto.sicht(), m.geraete_breite, m.geraete_hoehe);
         if (kopie.isNull()) return;
+        kopie.setDevicePixelRatio(m.verhaeltnis);
+    }
+    if (gleicher_massstab) {
+        // only the screen's ratio changed: the same picture at another resolution, nothing logical moves
+        zustand.anzeige_bild = std::move(kopie);
+        leinwand->neu_zeichnen_anfordern();
+        return;
     }
     const Ecken e =
         ecken_umrechnen({zustand.auswahl_x1, zustand.auswahl_y1, zustand.auswahl_x2, zustand.auswahl_y2},

@@ -8,7 +8,12 @@
 // alt), divided by neu and rounded, kept on the new copy of breite x hoehe.
 Ecken ecken_umrechnen(const Ecken& ecken, float alt, float neu, int breite, int hoehe);
 
-// After the canvas changed its size: the loaded photo gets the display scale and copy the intake would give
-// it now, the selection stays on the same photo pixels and the readouts stay as they are. Without a photo,
-// on a canvas without area or without memory for the new copy, nothing changes.
+// Whether the display copy was made for another device pixel ratio than the canvas has now (the window went
+// to another screen, or the screen's ratio changed).
+bool kopie_veraltet();
+
+// After the canvas changed its size or ratio: the loaded photo gets the display scale and copy the intake
+// would give it now, the selection stays on the same photo pixels and the readouts stay as they are; a
+// change of the ratio alone changes only the copy's resolution. Without a photo, on a canvas without area
+// or without memory for the new copy, nothing changes.
 void bild_neu_einpassen();

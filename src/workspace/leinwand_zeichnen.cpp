@@ -2,6 +2,7 @@
 
 #include "platform/leinwand.h"
 #include "platform/zeichnen.h"
+#include "workspace/einpassen.h"
 #include "zustand.h"
 
 namespace {
@@ -21,6 +22,8 @@ void leinwand_zeichnen() {
     Leinwand* leinwand = zustand.leinwand;
     if (!leinwand) return;
     QImage& flaeche = leinwand->flaeche();
+    // the window went to a screen of another ratio: the copy is made again for it, once, before it is copied
+    if (kopie_veraltet()) bild_neu_einpassen();
     flaeche_leeren(flaeche, weiss);
     if (zustand.bild_geladen != 0) {
         bild_zeichnen(flaeche, zustand.anzeige_bild, 0, 0);
