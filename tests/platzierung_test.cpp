@@ -22,14 +22,15 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-// Whether a mapped window's reported frame has its title bar off the work area: the one case in which the
-// program may still move it.
+// Whether a reported frame has its title bar off the work area: the one case in which the window manager's
+// first answer is corrected.
 bool titelleiste_draussen(const Platzierung& z, const Meldung& m) {
     return m.aussen.top() < z.bereich.top() || m.aussen.left() < z.bereich.left();
 }
 
 // Replays zeilen ("<name> <report>" and "<name> handlung ..." in turns when mit_namen, else without the
-// name) and checks every action, and that a mapped window is moved only for a title bar off the work area.
+// name) and checks every action, and that a window is moved only at its map, for a title bar off the work
+// area, and never by a configure after it (the user's).
 void abspielen(const QStringList& zeilen, bool mit_namen) {
     std::vector<Fenster> fenster;
     Fenster* aktuell = nullptr;
@@ -64,13 +65,15 @@ void abspielen(const QStringList& zeilen, bool mit_namen) {
         const std::optional<Meldung> meldung = meldung_lesen(rest);
         ASSERT_TRUE(meldung.has_value()) << "unlesbarer Bericht";
         EXPECT_EQ(text(meldung_text(*meldung)), text(rest)) << "Text hin und zurück";
-        const bool war_abgebildet = aktuell->zustand.phase == Phase::Abgebildet;
         const Platzierung vorher = aktuell->zustand;
         letzte = platzieren(aktuell->zustand, *meldung);
         if (letzte->zeigen) ++aktuell->gezeigt;
         EXPECT_LE(aktuell->gezeigt, 1) << "zweimal gezeigt";
-        if (war_abgebildet && letzte->art != HandlungArt::Nichts) {
-            EXPECT_EQ(letzte->art, HandlungArt::LageKorrigieren) << "ein gezeigtes Fenster wird versetzt";
+        if (meldung->art == MeldungArt::Konfiguriert && vorher.phase == Phase::Abgebildet) {
+            EXPECT_EQ(letzte->art, HandlungArt::Nichts) << "ein gezeigtes Fenster wird versetzt";
+        }
+        if (letzte->art == HandlungArt::LageKorrigieren) {
+            EXPECT_EQ(meldung->art, MeldungArt::Abgebildet) << "korrigiert wird nur die erste Antwort";
             EXPECT_TRUE(titelleiste_draussen(vorher, *meldung))
                 << "versetzt, obwohl der Rahmen im Bereich liegt";
         }
@@ -109,12 +112,25 @@ TEST(Platzierung, JedeRegelAlsFolge) {
         {"ohne Frage: null Ränder vor dem Zeigen sagen nichts, das Zeigen geht sofort",
          {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "rahmen 0 0 0 0", "handlung nichts",
           "zeigen", "handlung nichts zeigen"}},
-        {"Titelleiste über dem Bereich: zweimal korrigiert, dann nicht mehr",
+        {"Titelleiste der ersten Antwort über dem Bereich: einmal korrigiert, danach nie mehr",
          {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "zeigen", "handlung nichts zeigen",
           "abgebildet klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung korrigieren 2 24 1920 1080",
           "konfiguriert klient 2 24 1920 1080 aussen 0 0 1922 1084", "handlung nichts",
-          "konfiguriert klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung korrigieren 4 48 1920 1080",
           "konfiguriert klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung nichts"}},
+        {"vom Benutzer verschoben (openbox): links und oben über den Rand, auf den zweiten Monitor; nichts "
+         "wird zurückgeholt, nichts gelernt",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "rahmen 1 22 1 5",
+          "handlung setzen 1 22 1918 1053", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 1 22 1918 1053 aussen 0 0 1920 1080", "handlung nichts",
+          "konfiguriert klient -300 100 1918 1053 aussen -301 78 1920 1080", "handlung nichts",
+          "konfiguriert klient 201 -128 1918 1053 aussen 200 -150 1920 1080", "handlung nichts",
+          "konfiguriert klient 1922 22 1918 1053 aussen 1921 0 1920 1080", "handlung nichts"}},
+        {"ein Dialog, vom Benutzer verschoben (xfwm4): bleibt, wo der Benutzer ihn hinsetzte",
+         {"fenster x11", "wunsch aussen 640 227 640 625 rahmen 4 28 4 4 bereich 0 0 1920 1080",
+          "handlung setzen 644 255 632 593", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 644 255 632 593 aussen 640 227 640 625", "handlung nichts",
+          "konfiguriert klient -296 128 632 593 aussen -300 100 640 625", "handlung nichts",
+          "konfiguriert klient 204 -122 632 593 aussen 200 -150 640 625", "handlung nichts"}},
         {"ein Rahmen im Bereich bleibt, wo der Fenstermanager ihn hinsetzte",
          {"fenster x11", "wunsch aussen 640 227 640 625 rahmen 1 20 1 5 bereich 0 0 1920 1080",
           "handlung setzen 641 247 638 600", "zeigen", "handlung nichts zeigen",

@@ -13,8 +13,9 @@ class QWindow;
 // Whether the program runs on a Wayland compositor, which places every window itself.
 bool auf_wayland();
 
-// The frame the window manager has set on the native window (_NET_FRAME_EXTENTS); none off X11 or while
-// it has set none.
+// The frame the window manager has set on the native window (_NET_FRAME_EXTENTS), turned from its device
+// pixels into logical ones (rahmen_logisch); none off X11 or while it has set none. Every frame handed on
+// below is in logical pixels too.
 std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster);
 
 // Before the window is first shown: asks the window manager for the frame it will put around the window
