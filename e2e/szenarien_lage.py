@@ -72,7 +72,12 @@ def verschieben(sitzung, p, muster, name, x, y, was):
             return jetzt, zeilen
         return None
 
-    jetzt, zeilen = warten_bis(angekommen, f"{was}: vom Benutzer nach ({x}, {y}) verschoben, vom Programm gemeldet")
+    try:
+        jetzt, zeilen = warten_bis(angekommen, f"{was}: nach ({x}, {y}) verschoben")
+    except Fehlschlag as fehler:
+        zuletzt = [r for f, r in protokoll(p)[beginn:] if f == name][-6:]
+        raise Fehlschlag(f"{was}: vom Benutzer nach ({x}, {y}) verschoben, Client zuletzt bei "
+                         f"{xfenster.geometrie(env, kennung)}, das Programm meldete {zuletzt}") from fehler
     handlungen = [r for f, r in zeilen if f == name and r.startswith("handlung")]
     pruefe(all(h == "handlung nichts" for h in handlungen),
            f"{was}: das Programm versetzt das vom Benutzer nach ({x}, {y}) verschobene Fenster: {handlungen}")
