@@ -51,6 +51,21 @@ def innen(r, flaeche):
     return fx <= x and fy <= y and x + b <= fx + fb and y + h <= fy + fh
 
 
+MAXIMIERT = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+
+
+def nicht_maximiert(sitzung, p, muster):
+    """A window that the window manager maximized because it fills the work area (KDE's vertically, mutter
+    both ways) is put back to normal first, as a user's drag of its title bar does: a maximized window is not
+    moved by a request."""
+    kennung = int(p.x_fenster(muster))
+    if not any(a in xfenster.fensterzustand(sitzung.env, kennung) for a in MAXIMIERT):
+        return
+    xfenster.zustand_entfernen(sitzung.env, kennung, *MAXIMIERT)
+    warten_bis(lambda: not any(a in xfenster.fensterzustand(sitzung.env, kennung) for a in MAXIMIERT),
+               "Fenster nicht mehr maximiert")
+
+
 def verschieben(sitzung, p, muster, name, x, y, was):
     """Moves the program's window as a user does (its client to (x, y)); the program must take the configure
     that follows as the user's: it logs it and does nothing, and the window stays where the window manager
@@ -104,6 +119,7 @@ def szenario_verschieben(sitzung, ordner, desktop):
     monitore = (LINKS, RECHTS)
     # a tiling window manager decides where its tiled main window goes: only its floating dialog moves
     if desktop != "i3":
+        nicht_maximiert(sitzung, p, HAUPT_MUSTER)
         for x, y in ((-300, 100), (200, -150), (RECHTS[1] + 1, 22)):
             verschieben(sitzung, p, HAUPT_MUSTER, "hauptfenster", x, y, "Hauptfenster")
     haupt = xfenster.geometrie(sitzung.env, int(p.x_fenster()))
