@@ -182,6 +182,21 @@ def szenario_monitore(sitzung, ordner):
     haupt = xfenster.rahmen_geometrie(env, int(p.x_fenster()))
     pruefe_gleich(haupt, anderer[1:], "Außenrahmen des Hauptfensters auf dem anderen Monitor")
 
+    # Qt's own dialogs follow the main window too; the About text keeps the primary's size
+    p.fokussieren()
+    p.tasten("ctrl+i")
+    box, text = p.meldung()
+    pruefe("Desktop: 1920 x 1080" in text, f"Ctrl+I nennt nicht den primären Monitor: {text!r}")
+    meldung_pruefen(sitzung, p, anderer, text)
+    p.fokussieren()
+    p.tasten("ctrl+o")
+    dateidialog = p.fenster(e2e.DATEIDIALOG, "dialog")
+    rahmen = warten_bis(lambda: xfenster.rahmen_geometrie(env, int(p.x_fenster("^" + e2e.DATEIDIALOG + "$"))),
+                        "Dateidialog")
+    pruefe(innen(rahmen, anderer[1:]), f"Dateidialog bei {rahmen} nicht auf dem Monitor {anderer}")
+    p.knopf_druecken("Abbrechen", dateidialog)
+    p.verschwunden(dateidialog)
+
     p.knopf_druecken("Komplettes Bild speichern ...")
     dialog = p.fenster(FRAGE_BILD, "dialog")
     dialog_pruefen(sitzung, p, FRAGE_MUSTER, "namen_erfragen", haupt, "Namensdialogs")
