@@ -229,8 +229,9 @@ void AussenRahmen::pruefen() {
     Meldung m;
     m.art = zustand_.phase == Phase::Abgebildet ? MeldungArt::Konfiguriert : MeldungArt::Abgebildet;
     m.klient = nativ->geometry();
-    // the frame as the program reckons it: Qt rounds each device margin to logical pixels on its own, and at
-    // a fractional ratio its frame would reach a pixel past the edge where the program's does not
+    // the frame as the program reckons it: Qt rounds each device margin to the nearest logical pixel, and
+    // where a margin has no exact place (1 device pixel at a ratio of 2) its frame would start left of the
+    // work area, a title bar off it, where the program's starts on its edge
     const std::optional<QMargins> glaubhaft =
         x11 ? rahmen_glaubhaft(*x11, true, zustand_.bereich.size()) : std::nullopt;
     m.aussen = glaubhaft ? m.klient.marginsAdded(*glaubhaft) : fenster_->frameGeometry();
