@@ -111,6 +111,9 @@ def monitor_von(rechteck, monitore):
 
 def szenario_verschieben(sitzung, ordner, desktop):
     e2e = _e2e()
+    # what the window manager reported for the user's moves, for the placement tables (make
+    # platzierung-aufnehmen), once every process has ended
+    sitzung.desktop.aufraeumen.insert(0, lambda: platzierung.aufnehmen(sitzung.wurzel, "verschieben_" + desktop))
     foto = fotos.foto_schreiben(os.path.join(ordner, "urlaub.jpg"), e2e.FOTO_BREITE, e2e.FOTO_HOEHE)
     p = e2e.starten(sitzung, variablen={"QT_LOGGING_RULES": platzierung.REGELN})
     abgebildet_abwarten(p, "hauptfenster")

@@ -190,4 +190,25 @@ TEST(Platzierung, AufgezeichneteFolgenJedesDesktops) {
     }
 }
 
+// Every X11 desktop of the matrix as the user moved the main window (i3: tiled, not moved) and the save-name
+// dialog off the left and top edges and onto the other of two monitors: each move reaches the program as a
+// configure of the mapped window, and it does nothing.
+TEST(Platzierung, AufgezeichneteVerschiebungenJedesDesktops) {
+    const char* desktops[] = {"openbox", "kwin", "xfwm4", "icewm", "i3", "fluxbox", "mutter_x11"};
+    const QDir ordner(QStringLiteral(KADRINO_PLATZIERUNGEN));
+    for (const char* desktop : desktops) {
+        const QString datei =
+            QStringLiteral("verschieben_") + QString::fromLatin1(desktop) + QStringLiteral(".txt");
+        SCOPED_TRACE(text(datei));
+        const QStringList zeilen = zeilen_lesen(ordner.filePath(datei));
+        ASSERT_FALSE(zeilen.isEmpty()) << desktop << ": keine Aufnahme";
+        // the dialog's three moves, as configures after its map
+        const auto verschoben = std::count_if(zeilen.begin(), zeilen.end(), [](const QString& z) {
+            return z.startsWith(QLatin1String("namen_erfragen konfiguriert"));
+        });
+        EXPECT_GE(verschoben, 3) << desktop;
+        abspielen(zeilen, true);
+    }
+}
+
 } // namespace
