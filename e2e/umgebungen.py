@@ -228,7 +228,14 @@ class MutterWayland:
     def starten(self, desktop, env):
         _programme_da("mutter")
         self.protokoll = os.path.join(desktop.wurzel, "mutter.txt")
-        mutter_env = dict(env, MUTTER_DEBUG="geometry,window-state,workarea", WAYLAND_DEBUG="server")
+        # no key repeat: under load a key's release can reach the program after Qt's repeat delay, and a
+        # typed "foto" became "ffffoto"
+        einstellungen = os.path.join(env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(einstellungen, exist_ok=True)
+        with open(os.path.join(einstellungen, "keyfile"), "w") as datei:
+            datei.write("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n")
+        mutter_env = dict(env, MUTTER_DEBUG="geometry,window-state,workarea", WAYLAND_DEBUG="server",
+                          GSETTINGS_BACKEND="keyfile")
         with open(self.protokoll, "wb") as datei:
             self.prozess = desktop.prozesse.starten(
                 ["mutter", "--headless", "--wayland", "--no-x11", f"--virtual-monitor={SCHIRM[2]}x{SCHIRM[3]}",

@@ -231,9 +231,12 @@ void AussenRahmen::pruefen() {
     m.klient = nativ->geometry();
     // the frame as the program reckons it: Qt rounds each device margin to the nearest logical pixel, and
     // where a margin has no exact place (1 device pixel at a ratio of 2) its frame would start left of the
-    // work area, a title bar off it, where the program's starts on its edge
+    // work area, a title bar off it, where the program's starts on its edge. While the frame window is still
+    // smaller than the client (KDE's is 1 x 1 at first, the client not yet placed in it), Qt's frame says
+    // where the window manager is putting it.
+    const bool gerahmt = rahmen_glaubhaft(nativ->frameMargins(), true, zustand_.bereich.size()).has_value();
     const std::optional<QMargins> glaubhaft =
-        x11 ? rahmen_glaubhaft(*x11, true, zustand_.bereich.size()) : std::nullopt;
+        x11 && gerahmt ? rahmen_glaubhaft(*x11, true, zustand_.bereich.size()) : std::nullopt;
     m.aussen = glaubhaft ? m.klient.marginsAdded(*glaubhaft) : fenster_->frameGeometry();
     if (m.art == MeldungArt::Konfiguriert && m.klient == gemeldet_klient_ && m.aussen == gemeldet_aussen_)
         return;
