@@ -229,6 +229,7 @@ void AussenRahmen::pruefen() {
     Meldung m;
     m.art = zustand_.phase == Phase::Abgebildet ? MeldungArt::Konfiguriert : MeldungArt::Abgebildet;
     m.klient = nativ->geometry();
+    if (const std::optional<QPoint> lage = x11_klient_lage(nativ)) m.klient.moveTopLeft(*lage);
     // the frame as the program reckons it: Qt rounds each device margin to the nearest logical pixel, and
     // where a margin has no exact place (1 device pixel at a ratio of 2) its frame would start left of the
     // work area, a title bar off it, where the program's starts on its edge. While the frame window is still

@@ -92,6 +92,22 @@ std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster) {
         fenster->devicePixelRatio());
 }
 
+std::optional<QPoint> x11_klient_lage(QWindow* fenster) {
+    xcb_connection_t* c = verbindung();
+    if (!c || !fenster) return std::nullopt;
+    xcb_translate_coordinates_reply_t* antwort = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(fenster->winId()), wurzel(c), 0, 0),
+        nullptr);
+    std::optional<QPoint> lage;
+    if (antwort) {
+        // Qt turns a device position into logical pixels by rounding
+        const double verhaeltnis = fenster->devicePixelRatio();
+        lage = QPoint(qRound(antwort->dst_x / verhaeltnis), qRound(antwort->dst_y / verhaeltnis));
+    }
+    std::free(antwort);
+    return lage;
+}
+
 bool x11_rahmen_anfragen(QWindow* fenster) {
     xcb_connection_t* c = verbindung();
     if (!c || !fenster) return false;
