@@ -112,11 +112,19 @@ TEST(Platzierung, JedeRegelAlsFolge) {
         {"ohne Frage: null Ränder vor dem Zeigen sagen nichts, das Zeigen geht sofort",
          {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "rahmen 0 0 0 0", "handlung nichts",
           "zeigen", "handlung nichts zeigen"}},
-        {"Titelleiste der ersten Antwort über dem Bereich: einmal korrigiert, danach nie mehr",
+        {"Titelleiste der ersten Antwort über dem Bereich: einmal mit dem nun bekannten Rahmen korrigiert, "
+         "danach nie mehr",
          {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "zeigen", "handlung nichts zeigen",
-          "abgebildet klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung korrigieren 2 24 1920 1080",
-          "konfiguriert klient 2 24 1920 1080 aussen 0 0 1922 1084", "handlung nichts",
-          "konfiguriert klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung nichts"}},
+          "rahmen 2 24 0 4", "handlung nichts", "abgebildet klient 0 0 1920 1080 aussen -2 -24 1922 1108",
+          "handlung korrigieren 2 24 1918 1052", "konfiguriert klient 2 24 1918 1052 aussen 0 0 1920 1080",
+          "handlung nichts", "konfiguriert klient 0 0 1918 1052 aussen -2 -24 1920 1080", "handlung nichts"}},
+        {"KDE: die erste Meldung nach dem Abbilden hat den Client noch bei (0, 0); korrigiert wird zum "
+         "gewünschten Platz, nicht um den Fehler versetzt",
+         {"fenster x11", "wunsch aussen 640 227 640 625 rahmen 0 41 0 0 bereich 0 0 1920 1080",
+          "handlung setzen 640 268 640 584", "zeigen", "handlung nichts zeigen", "rahmen 0 41 0 0",
+          "handlung nichts", "abgebildet klient 0 0 640 584 aussen 0 -41 640 625",
+          "handlung korrigieren 640 268 640 584",
+          "konfiguriert klient 640 268 640 584 aussen 640 227 640 625", "handlung nichts"}},
         {"vom Benutzer verschoben (openbox): links und oben über den Rand, auf den zweiten Monitor; nichts "
          "wird zurückgeholt, nichts gelernt",
          {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "rahmen 1 22 1 5",

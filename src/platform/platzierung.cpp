@@ -8,7 +8,7 @@
 namespace {
 
 QRect klient_fuer(const Platzierung& z) {
-    return z.aussen.marginsRemoved(z.rahmen).translated(z.versatz);
+    return z.aussen.marginsRemoved(z.rahmen);
 }
 
 Handlung setzen(Platzierung& z, bool zeigen = false) {
@@ -43,19 +43,16 @@ Handlung rahmen_nehmen(Platzierung& z, const QMargins& rand) {
 }
 
 // The window manager's first answer to the program's request (the map) is the one report the program may
-// correct, once: when it put the title bar above or left of the work area, the window is asked for again,
-// with the frame now known, or, where that frame was already the one asked with, shifted by the error (what
-// this window manager's placement takes off). Every later configure is the user's (a move off an edge or
-// onto another monitor): never undone, and nothing learned from it. A window manager that gave another size
-// than the one asked for (a tiling layout) decides itself.
+// correct, once: when it put the title bar above or left of the work area, the window is asked for again
+// where it was wanted, with the frame now known. Nothing is learned from where the window manager put it:
+// KDE's first report after the map has the client at (0, 0) on its way to the place asked for. Every later
+// configure is the user's (a move off an edge or onto another monitor): never undone. A window manager that
+// gave another size than the one asked for (a tiling layout) decides itself.
 Handlung erste_antwort_pruefen(Platzierung& z, const Meldung& m) {
     if (z.beantwortet) return {};
     z.beantwortet = true;
     if (z.wayland || z.fremd || m.klient.size() != z.angefordert.size()) return {};
     if (m.aussen.top() >= z.bereich.top() && m.aussen.left() >= z.bereich.left()) return {};
-    // a frame larger than assumed is pushed back onto the screen by the window manager: the frame, now
-    // known, explains the error
-    if (z.rahmen == z.rahmen_der_anforderung) z.versatz -= m.aussen.topLeft() - z.aussen.topLeft();
     z.angefordert = klient_fuer(z);
     z.rahmen_der_anforderung = z.rahmen;
     return {HandlungArt::LageKorrigieren, z.angefordert};

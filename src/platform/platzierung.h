@@ -35,8 +35,6 @@ struct Platzierung {
     // the client rectangle last asked for, and the frame it was computed with
     QRect angefordert;
     QMargins rahmen_der_anforderung;
-    // what this window manager's placement takes off: added to the client position of the one correction
-    QPoint versatz;
     // the window manager's first answer to the program's request (the map) has come: whatever moves the
     // window after it is the user's doing
     bool beantwortet = false;
