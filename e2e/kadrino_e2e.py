@@ -1057,13 +1057,18 @@ SZENARIEN.update(szenarien_desktops.szenarien(sys.modules[__name__]))
 import szenarien_lesbarkeit  # noqa: E402
 
 SZENARIEN.update(szenarien_lesbarkeit.szenarien(sys.modules[__name__]))
+# moved by the user, two monitors, a device pixel ratio (szenarien_lage.py)
+import szenarien_lage  # noqa: E402
+
+SZENARIEN.update(szenarien_lage.szenarien())
 
 
 def ausfuehren(programm, name):
     beginn = time.monotonic()
+    szenario = SZENARIEN[name]
+    schirm = {k: getattr(szenario, k) for k in ("schirm", "monitore") if hasattr(szenario, k)}
     with Sitzung(programm, fenstermanager=name.startswith(MIT_FENSTERMANAGER),
-                 umgebung=getattr(SZENARIEN[name], "umgebung", None),
-                 schirm=getattr(SZENARIEN[name], "schirm", None)) as sitzung:
+                 umgebung=getattr(szenario, "umgebung", None), **schirm) as sitzung:
         try:
             SZENARIEN[name](sitzung, sitzung.verzeichnis("fotos"))
         except Uebersprungen:

@@ -148,10 +148,13 @@ class Desktop:
     window manager on the display or a Wayland compositor beside it (umgebungen.py), which
     frames or tiles every top-level window as on a user's desktop."""
 
-    def __init__(self, wurzel, prozesse, umgebung=None, schirm=(1920, 1080)):
+    def __init__(self, wurzel, prozesse, umgebung=None, schirm=(1920, 1080), monitore=()):
+        """schirm: the X screen's size; monitore: RandR monitors laid over it, each (name, x, y, width,
+        height), the first named the primary."""
         self.wurzel = wurzel
         self.schirm = schirm
         self.prozesse = prozesse
+        self.monitore = monitore
         self.umgebung = None
         if umgebung:
             import umgebungen
@@ -182,13 +185,19 @@ class Desktop:
 
         lesen, schreiben = os.pipe()
         self.prozesse.starten(
-            ["Xvfb", "-displayfd", str(schreiben), "-screen", "0", "%dx%dx24" % self.schirm, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(schreiben), "-screen", "0", "{}x{}x24".format(*self.schirm), "-nolisten",
+             "tcp", "-noreset"],
             pass_fds=(schreiben,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         os.close(schreiben)
         with os.fdopen(lesen) as kanal:
             nummer = kanal.readline().strip()
         pruefe(nummer.isdigit(), "Xvfb hat keine Bildschirmnummer gemeldet")
         env["DISPLAY"] = ":" + nummer
+        # -noreset keeps the monitors when the last client goes
+        for i, (name, x, y, b, h) in enumerate(self.monitore):
+            subprocess.run(["xrandr", "--setmonitor", ("*" if i == 0 else "") + name,
+                            f"{b}/{b * 254 // 960}x{h}/{h * 254 // 960}+{x}+{y}", "none"],
+                           env=env, check=True, capture_output=True, timeout=30)
 
         lesen, schreiben = os.pipe()
         self.prozesse.starten(
@@ -230,14 +239,14 @@ class Desktop:
 class Sitzung:
     """One desktop for a whole scenario; programs are started and ended in it."""
 
-    def __init__(self, programm, fenstermanager=False, umgebung=None, schirm=None):
+    def __init__(self, programm, fenstermanager=False, umgebung=None, **schirm):
         """umgebung names the desktop (umgebungen.UMGEBUNGEN); fenstermanager alone means openbox;
-        schirm is the screen's (width, height), 1920 x 1080 unless given."""
+        schirm and monitore as for Desktop."""
         self.programm = os.path.abspath(programm)
         self.prozesse = Prozesse()
         self.wurzel = tempfile.mkdtemp(prefix="kadrino-e2e-")
         self.desktop = Desktop(self.wurzel, self.prozesse, umgebung or ("openbox" if fenstermanager else None),
-                               schirm or (1920, 1080))
+                               **schirm)
         self.env = None
         self.pyatspi = None
         self.laeufe = 0

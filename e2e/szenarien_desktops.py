@@ -242,6 +242,8 @@ class SwayFenster:
         with open(os.path.join(p.ordner, "ausgabe.txt"), "rb") as datei:
             _, protokoll = platzierung.trennen(datei.read().decode("utf-8", "replace"))
         groesse, gezeigt = puffer_nach_konfiguration(protokoll, titel)
+        # a buffer has the output's scale times the window's logical size
+        gezeigt = [(b / self.sway.skala, h / self.sway.skala) for b, h in gezeigt]
         _, client = self.geometrie(p, titel)
         if groesse is None:
             return  # the client chose its size itself: nothing to jump from
@@ -630,7 +632,8 @@ def _ablauf(sitzung, ordner, umgebung, ws):
     befunde.abschliessen()
 
 
-UMGEBUNGEN = ("openbox", "kwin", "xfwm4", "icewm", "i3", "sway", "fluxbox", "mutter_x11", "gnome_wayland")
+UMGEBUNGEN = ("openbox", "kwin", "xfwm4", "icewm", "i3", "sway", "sway_2", "fluxbox", "mutter_x11",
+              "gnome_wayland")
 
 
 def szenarien(e2e):

@@ -49,8 +49,9 @@ def szenario_fenstermanager_fokus_nach_meldung(sitzung, _fotos):
     p.tasten("F1")
     box, _ = p.meldung()
     p.aktiv_abwarten(box)
-    lx, ly, lb, lh = p.ausdehnung(p.leinwand())
-    sitzung.xdotool("mousemove", lx + lb // 2, ly + lh // 2, "click", "1")
+    # near the canvas's corner: the box lies over the middle of the main window
+    lx, ly, _, _ = p.ausdehnung(p.leinwand())
+    sitzung.xdotool("mousemove", lx + 20, ly + 20, "click", "1")
     # as a window manager does that gives the clicked window the input focus (KDE's): the blocked main
     # window holds the X focus while the box is still open
     sitzung.xdotool("windowfocus", "--sync", p.x_fenster())
@@ -63,10 +64,32 @@ def szenario_fenstermanager_fokus_nach_meldung(sitzung, _fotos):
     knoepfe = p.alle(box, lambda k: k.getRoleName() == "push button")
     p.druecken(knoepfe[0])
     p.verschwunden(box)
-    e2e.beenden_mit_strg_f4(p)
+    # and once more after that box: Ctrl+O opens the file dialog
+    warten_bis(lambda: p.hat_zustand(p.hauptfenster(), p.pa.STATE_ACTIVE), "Hauptfenster wieder aktiv")
+    p.tasten("ctrl+o")
+    dialog = p.fenster(e2e.DATEIDIALOG, "dialog")
+    p.knopf_druecken("Abbrechen", dialog)
+    p.verschwunden(dialog)
+    if sitzung.desktop.umgebung.name == "kwin_x11":
+        # KDE's window manager takes Ctrl+F4 for itself
+        p.knopf_druecken("Programm beenden")
+        pruefe_gleich(p.ende_abwarten(), 0, "Exit-Code nach \"Programm beenden\"")
+    else:
+        e2e.beenden_mit_strg_f4(p)
+
+
+def _unter(umgebung, szenario):
+    """szenario on another desktop than openbox (umgebungen.py)."""
+    def unter(sitzung, ordner):
+        return szenario(sitzung, ordner)
+
+    unter.umgebung = umgebung
+    return unter
 
 
 SZENARIEN = {
     "fenstermanager_fuenf_schliessen": szenario_fenstermanager_fuenf_schliessen,
     "fenstermanager_fokus_nach_meldung": szenario_fenstermanager_fokus_nach_meldung,
+    # KDE's window manager gives the clicked window the input focus itself
+    "fokus_nach_meldung_kwin": _unter("kwin", szenario_fenstermanager_fokus_nach_meldung),
 }

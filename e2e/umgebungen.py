@@ -27,7 +27,7 @@ I3_KONFIGURATION = "# i3 config file (v4)\nfont pango:monospace 9\nbar {\n    po
 # the KDE defaults written down: the Breeze decoration, compositing off on a screen without a GPU
 KWIN_KONFIGURATION = ("[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n\n"
                       "[Compositing]\nEnabled=false\n")
-SWAY_KONFIGURATION = "output HEADLESS-1 resolution 1920x1080 position 0 0\nxwayland disable\n"
+SWAY_KONFIGURATION = "output HEADLESS-1 resolution {}x{} scale {} position 0 0\nxwayland disable\n"
 # fluxbox's defaults written down, so another default can't move its toolbar: at the bottom, the whole
 # width, not hidden and not covered by windows, so the work area is the screen less its strip
 FLUXBOX_KONFIGURATION = ("session.screen0.toolbar.visible: true\nsession.screen0.toolbar.placement: BottomCenter\n"
@@ -127,7 +127,9 @@ class Sway:
     wayland = True
     name = "sway"
 
-    def __init__(self):
+    def __init__(self, skala=1):
+        """skala: the output's scale; its resolution is the screen's times it, so the logical screen stays."""
+        self.skala = skala
         self.verzeichnis = None
         self.env = None
 
@@ -137,7 +139,7 @@ class Sway:
         desktop.aufraeumen.append(lambda: shutil.rmtree(self.verzeichnis, ignore_errors=True))
         konfiguration = os.path.join(self.verzeichnis, "config")
         with open(konfiguration, "w") as datei:
-            datei.write(SWAY_KONFIGURATION)
+            datei.write(SWAY_KONFIGURATION.format(SCHIRM[2] * self.skala, SCHIRM[3] * self.skala, self.skala))
         os.chown(self.verzeichnis, NIEMAND, NIEMAND)
         os.chmod(self.verzeichnis, 0o700)
         sway_env = {
@@ -226,7 +228,14 @@ class MutterWayland:
     def starten(self, desktop, env):
         _programme_da("mutter")
         self.protokoll = os.path.join(desktop.wurzel, "mutter.txt")
-        mutter_env = dict(env, MUTTER_DEBUG="geometry,window-state,workarea", WAYLAND_DEBUG="server")
+        # no key repeat: under load a key's release can reach the program after Qt's repeat delay, and a
+        # typed "foto" became "ffffoto"
+        einstellungen = os.path.join(env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(einstellungen, exist_ok=True)
+        with open(os.path.join(einstellungen, "keyfile"), "w") as datei:
+            datei.write("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n")
+        mutter_env = dict(env, MUTTER_DEBUG="geometry,window-state,workarea", WAYLAND_DEBUG="server",
+                          GSETTINGS_BACKEND="keyfile")
         with open(self.protokoll, "wb") as datei:
             self.prozess = desktop.prozesse.starten(
                 ["mutter", "--headless", "--wayland", "--no-x11", f"--virtual-monitor={SCHIRM[2]}x{SCHIRM[3]}",
@@ -432,6 +441,8 @@ UMGEBUNGEN = {
     "i3": lambda: XFenstermanager("i3", ["i3", "-c", "HOME:.config/i3/config"],
                                   dateien={".config/i3/config": I3_KONFIGURATION}, mit_leiste=True),
     "sway": Sway,
+    # the same at a scale of 2: a screen of 3840 x 2160 device pixels
+    "sway_2": lambda: Sway(skala=2),
     "fluxbox": lambda: XFenstermanager(
         "fluxbox", ["fluxbox"], dateien={".fluxbox/init": FLUXBOX_KONFIGURATION,
                                          ".fluxbox/overlay": FLUXBOX_UEBERLAGERUNG}, mit_leiste=True),

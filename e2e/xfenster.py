@@ -243,3 +243,20 @@ def stapelfolge(env):
     """The window manager's client windows from bottom to top
     ("_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x...")."""
     return [int(k, 16) for k in re.findall(r"0x[0-9a-f]+", _xprop(env, "-root", "_NET_CLIENT_LIST_STACKING"))]
+
+
+def zustand_entfernen(env, fenster, *atome):
+    """Asks the window manager to take states (_NET_WM_STATE_MAXIMIZED_VERT, ...) off a client window, as its
+    title bar's button does (_NET_WM_STATE, action remove, source a user's pager)."""
+    from Xlib import X, display, protocol
+    anzeige = display.Display(env["DISPLAY"])
+    try:
+        wurzel = anzeige.screen().root
+        namen = [anzeige.intern_atom(a) for a in atome] + [0, 0]
+        nachricht = protocol.event.ClientMessage(window=anzeige.create_resource_object("window", fenster),
+                                                 client_type=anzeige.intern_atom("_NET_WM_STATE"),
+                                                 data=(32, [0, namen[0], namen[1], 2, 0]))
+        wurzel.send_event(nachricht, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        anzeige.sync()
+    finally:
+        anzeige.close()

@@ -50,6 +50,39 @@ TEST(RahmenGlaubhaft, NurMoeglicheRaenderZaehlen) {
             << f.abgebildet;
 }
 
+TEST(RahmenLogisch, DerRahmenFuelltDenSchirmBeiJedemVerhaeltnis) {
+    struct Fall {
+        QMargins geraet;
+        double verhaeltnis;
+        QMargins erwartet;
+    };
+    const Fall faelle[] = {
+        // at 1 the window manager's numbers as they are
+        {{1, 22, 1, 5}, 1.0, {1, 22, 1, 5}},
+        // openbox at 2, 1.5 and 1.25: an odd margin has no exact place, the frame reaches past the edge
+        {{1, 22, 1, 5}, 2.0, {0, 11, 0, 2}},
+        {{1, 22, 1, 5}, 1.5, {0, 14, 0, 3}},
+        {{1, 22, 1, 5}, 1.25, {0, 17, 0, 4}},
+        {{4, 30, 4, 4}, 2.0, {2, 15, 2, 2}},
+        // a frame still 1 x 1 stays impossible
+        {{0, 0, -3839, -2159}, 2.0, {0, 0, -1920, -1080}},
+    };
+    for (const Fall& f : faelle) {
+        const QMargins logisch = rahmen_logisch(f.geraet, f.verhaeltnis);
+        EXPECT_EQ(logisch, f.erwartet) << f.verhaeltnis;
+        if (f.geraet.right() < 0) continue;
+        // Qt puts a client at logical x on device pixel round(x × ratio): the frame's edge then lies on the
+        // screen's edge or less than one logical pixel past it, never inside
+        for (const auto& [rand, teil] :
+             {std::pair{f.geraet.left(), logisch.left()}, std::pair{f.geraet.top(), logisch.top()},
+              std::pair{f.geraet.right(), logisch.right()}, std::pair{f.geraet.bottom(), logisch.bottom()}}) {
+            const int ueberstand = rand - qRound(teil * f.verhaeltnis);
+            EXPECT_GE(ueberstand, 0) << f.verhaeltnis << " " << rand;
+            EXPECT_LT(ueberstand, f.verhaeltnis) << f.verhaeltnis << " " << rand;
+        }
+    }
+}
+
 TEST(RahmenImArbeitsbereich, TitelleisteNieUeberDemSchirm) {
     struct Fall {
         QRect aussen;

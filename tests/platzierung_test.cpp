@@ -22,14 +22,15 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-// Whether a mapped window's reported frame has its title bar off the work area: the one case in which the
-// program may still move it.
+// Whether a reported frame has its title bar off the work area: the one case in which the window manager's
+// first answer is corrected.
 bool titelleiste_draussen(const Platzierung& z, const Meldung& m) {
     return m.aussen.top() < z.bereich.top() || m.aussen.left() < z.bereich.left();
 }
 
 // Replays zeilen ("<name> <report>" and "<name> handlung ..." in turns when mit_namen, else without the
-// name) and checks every action, and that a mapped window is moved only for a title bar off the work area.
+// name) and checks every action, and that a window is moved only at its map, for a title bar off the work
+// area, and never by a configure after it (the user's).
 void abspielen(const QStringList& zeilen, bool mit_namen) {
     std::vector<Fenster> fenster;
     Fenster* aktuell = nullptr;
@@ -64,13 +65,15 @@ void abspielen(const QStringList& zeilen, bool mit_namen) {
         const std::optional<Meldung> meldung = meldung_lesen(rest);
         ASSERT_TRUE(meldung.has_value()) << "unlesbarer Bericht";
         EXPECT_EQ(text(meldung_text(*meldung)), text(rest)) << "Text hin und zurück";
-        const bool war_abgebildet = aktuell->zustand.phase == Phase::Abgebildet;
         const Platzierung vorher = aktuell->zustand;
         letzte = platzieren(aktuell->zustand, *meldung);
         if (letzte->zeigen) ++aktuell->gezeigt;
         EXPECT_LE(aktuell->gezeigt, 1) << "zweimal gezeigt";
-        if (war_abgebildet && letzte->art != HandlungArt::Nichts) {
-            EXPECT_EQ(letzte->art, HandlungArt::LageKorrigieren) << "ein gezeigtes Fenster wird versetzt";
+        if (meldung->art == MeldungArt::Konfiguriert && vorher.phase == Phase::Abgebildet) {
+            EXPECT_EQ(letzte->art, HandlungArt::Nichts) << "ein gezeigtes Fenster wird versetzt";
+        }
+        if (letzte->art == HandlungArt::LageKorrigieren) {
+            EXPECT_EQ(meldung->art, MeldungArt::Abgebildet) << "korrigiert wird nur die erste Antwort";
             EXPECT_TRUE(titelleiste_draussen(vorher, *meldung))
                 << "versetzt, obwohl der Rahmen im Bereich liegt";
         }
@@ -109,12 +112,33 @@ TEST(Platzierung, JedeRegelAlsFolge) {
         {"ohne Frage: null Ränder vor dem Zeigen sagen nichts, das Zeigen geht sofort",
          {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "rahmen 0 0 0 0", "handlung nichts",
           "zeigen", "handlung nichts zeigen"}},
-        {"Titelleiste über dem Bereich: zweimal korrigiert, dann nicht mehr",
+        {"Titelleiste der ersten Antwort über dem Bereich: einmal mit dem nun bekannten Rahmen korrigiert, "
+         "danach nie mehr",
          {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "zeigen", "handlung nichts zeigen",
-          "abgebildet klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung korrigieren 2 24 1920 1080",
-          "konfiguriert klient 2 24 1920 1080 aussen 0 0 1922 1084", "handlung nichts",
-          "konfiguriert klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung korrigieren 4 48 1920 1080",
-          "konfiguriert klient 0 0 1920 1080 aussen -2 -24 1922 1084", "handlung nichts"}},
+          "rahmen 2 24 0 4", "handlung nichts", "abgebildet klient 0 0 1920 1080 aussen -2 -24 1922 1108",
+          "handlung korrigieren 2 24 1918 1052", "konfiguriert klient 2 24 1918 1052 aussen 0 0 1920 1080",
+          "handlung nichts", "konfiguriert klient 0 0 1918 1052 aussen -2 -24 1920 1080", "handlung nichts"}},
+        {"KDE: die erste Meldung nach dem Abbilden hat den Client noch bei (0, 0); korrigiert wird zum "
+         "gewünschten Platz, nicht um den Fehler versetzt",
+         {"fenster x11", "wunsch aussen 640 227 640 625 rahmen 0 41 0 0 bereich 0 0 1920 1080",
+          "handlung setzen 640 268 640 584", "zeigen", "handlung nichts zeigen", "rahmen 0 41 0 0",
+          "handlung nichts", "abgebildet klient 0 0 640 584 aussen 0 -41 640 625",
+          "handlung korrigieren 640 268 640 584",
+          "konfiguriert klient 640 268 640 584 aussen 640 227 640 625", "handlung nichts"}},
+        {"vom Benutzer verschoben (openbox): links und oben über den Rand, auf den zweiten Monitor; nichts "
+         "wird zurückgeholt, nichts gelernt",
+         {"fenster x11", wunsch, "handlung setzen 0 0 1920 1080", "rahmen 1 22 1 5",
+          "handlung setzen 1 22 1918 1053", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 1 22 1918 1053 aussen 0 0 1920 1080", "handlung nichts",
+          "konfiguriert klient -300 100 1918 1053 aussen -301 78 1920 1080", "handlung nichts",
+          "konfiguriert klient 201 -128 1918 1053 aussen 200 -150 1920 1080", "handlung nichts",
+          "konfiguriert klient 1922 22 1918 1053 aussen 1921 0 1920 1080", "handlung nichts"}},
+        {"ein Dialog, vom Benutzer verschoben (xfwm4): bleibt, wo der Benutzer ihn hinsetzte",
+         {"fenster x11", "wunsch aussen 640 227 640 625 rahmen 4 28 4 4 bereich 0 0 1920 1080",
+          "handlung setzen 644 255 632 593", "zeigen", "handlung nichts zeigen",
+          "abgebildet klient 644 255 632 593 aussen 640 227 640 625", "handlung nichts",
+          "konfiguriert klient -296 128 632 593 aussen -300 100 640 625", "handlung nichts",
+          "konfiguriert klient 204 -122 632 593 aussen 200 -150 640 625", "handlung nichts"}},
         {"ein Rahmen im Bereich bleibt, wo der Fenstermanager ihn hinsetzte",
          {"fenster x11", "wunsch aussen 640 227 640 625 rahmen 1 20 1 5 bereich 0 0 1920 1080",
           "handlung setzen 641 247 638 600", "zeigen", "handlung nichts zeigen",
@@ -171,6 +195,27 @@ TEST(Platzierung, AufgezeichneteFolgenJedesDesktops) {
                     << fenster << " fehlt";
             abspielen(zeilen, true);
         }
+    }
+}
+
+// Every X11 desktop of the matrix as the user moved the main window (i3: tiled, not moved) and the save-name
+// dialog off the left and top edges and onto the other of two monitors: each move reaches the program as a
+// configure of the mapped window, and it does nothing.
+TEST(Platzierung, AufgezeichneteVerschiebungenJedesDesktops) {
+    const char* desktops[] = {"openbox", "kwin", "xfwm4", "icewm", "i3", "fluxbox", "mutter_x11"};
+    const QDir ordner(QStringLiteral(KADRINO_PLATZIERUNGEN));
+    for (const char* desktop : desktops) {
+        const QString datei =
+            QStringLiteral("verschieben_") + QString::fromLatin1(desktop) + QStringLiteral(".txt");
+        SCOPED_TRACE(text(datei));
+        const QStringList zeilen = zeilen_lesen(ordner.filePath(datei));
+        ASSERT_FALSE(zeilen.isEmpty()) << desktop << ": keine Aufnahme";
+        // the dialog's three moves, as configures after its map
+        const auto verschoben = std::count_if(zeilen.begin(), zeilen.end(), [](const QString& z) {
+            return z.startsWith(QLatin1String("namen_erfragen konfiguriert"));
+        });
+        EXPECT_GE(verschoben, 3) << desktop;
+        abspielen(zeilen, true);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dialoge.h"
 
 #include "nahtstellen.h"
+#include "platform/fenster.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -12,13 +13,28 @@
 
 namespace {
 
-// The window a system dialog belongs to: the active one, unless it takes no input, as a dialog of the
-// program's own that is going (it lives on for a frame on Wayland, and would take the message box with it).
-QWidget* eltern() {
+// The main window, while it is on the screen.
+QWidget* hauptfenster() {
+    for (QWidget* fenster : QApplication::topLevelWidgets())
+        if (qobject_cast<HauptFenster*>(fenster) && fenster->isVisible()) return fenster;
+    return nullptr;
+}
+
+// The active window, unless it takes no input, as a dialog of the program's own that is going (it lives on
+// for a frame on Wayland, and would take the message box with it).
+QWidget* aktives_fenster() {
     QWidget* fenster = QApplication::activeWindow();
     while (fenster && !fenster->isEnabled())
         fenster = fenster->parentWidget() ? fenster->parentWidget()->window() : nullptr;
     return fenster;
+}
+
+// The window a system dialog belongs to, and over which Qt centres it on that window's monitor: the active
+// one; without one (the window manager gave the activation to nobody yet after a dialog went) the main
+// window, else Qt would centre the dialog on the monitor under the mouse pointer.
+QWidget* eltern() {
+    QWidget* fenster = aktives_fenster();
+    return fenster ? fenster : hauptfenster();
 }
 
 class QtDialoge final : public SystemDialoge {
@@ -53,7 +69,7 @@ class QtDialoge final : public SystemDialoge {
 
 } // namespace
 
-FokusZurueck::FokusZurueck() : fenster_(eltern()), fokus_(QApplication::focusWidget()) {
+FokusZurueck::FokusZurueck() : fenster_(aktives_fenster()), fokus_(QApplication::focusWidget()) {
     // without an active window (no window manager gave one yet) the focus widget's window is the one
     if (!fenster_ && fokus_) fenster_ = fokus_->window();
 }

@@ -30,11 +30,12 @@ constexpr int bild_frist_ms = 200;
 constexpr int antwort_frist_ms = 500;
 
 // What the program's windows learned of the X11 window manager, for the next window: the frame it put around
-// the last one, and whether it leaves the question for the frame unanswered (then the next window is not held
-// up by asking again, and a probe window is mapped only once).
+// the last one (also when its answer came after that window's wait), and whether the probe window was
+// mapped (once per program). Whether it answers the question for the frame is decided per window: one that
+// answers late under load is asked again for the next.
 struct Gelernt {
     std::optional<QMargins> rahmen;
-    bool unbeantwortet = false;
+    bool erkundet = false;
 };
 
 Gelernt& gelernt() {
@@ -61,9 +62,11 @@ void schliessen_melden(QObject* fenster) {
 AussenRahmen::AussenRahmen(QWidget* fenster, bool feste_groesse)
     : QObject(fenster), fenster_(fenster), feste_groesse_(feste_groesse) {
     zustand_.wayland = auf_wayland();
-    zustand_.bereich = arbeitsbereich();
-    if (QScreen* schirm = QGuiApplication::primaryScreen())
-        connect(schirm, &QScreen::availableGeometryChanged, this, [this](const QRect& bereich) {
+    zustand_.bereich = arbeitsbereich(QGuiApplication::primaryScreen());
+    // every monitor's, since the window's monitor is known only once its wanted frame is
+    for (QScreen* schirm : QGuiApplication::screens())
+        connect(schirm, &QScreen::availableGeometryChanged, this, [this, schirm](const QRect& bereich) {
+            if (schirm != bezugsschirm()) return;
             Meldung m;
             m.art = MeldungArt::Arbeitsbereich;
             m.bereich = bereich;
@@ -82,7 +85,7 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
     // a window manager frames a window of fixed size otherwise (no resize handle): its size hints go out
     // before the frame is asked for
     if (feste_groesse_)
-        fenster_->setFixedSize(in_arbeitsbereich(aussen, arbeitsbereich()).marginsRemoved(rahmen).size());
+        fenster_->setFixedSize(in_arbeitsbereich(aussen, bereich()).marginsRemoved(rahmen).size());
     // the native window, so that a frame the platform knows before showing is used at once
     fenster_->winId();
     QWindow* nativ = fenster_->windowHandle();
@@ -105,7 +108,7 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
     m.art = MeldungArt::Wunsch;
     m.aussen = ziel(zustand_.rahmen_bekannt ? zustand_.rahmen : rahmen);
     m.rahmen = rahmen;
-    m.bereich = arbeitsbereich();
+    m.bereich = bereich();
     melden(m);
     if (zustand_.phase != Phase::Entwurf || zustand_.rahmen_bekannt) return;
     rahmen_melden(x11_rahmen_ablesen(nativ).value_or(nativ->frameMargins()));
@@ -113,9 +116,7 @@ void AussenRahmen::setzen(const QRect& aussen, const QMargins& vermutet,
 }
 
 void AussenRahmen::rahmen_erfragen() {
-    if (zustand_.erfragt || zustand_.wayland || gelernt().unbeantwortet ||
-        !x11_rahmen_anfragen(fenster_->windowHandle()))
-        return;
+    if (zustand_.erfragt || zustand_.wayland || !x11_rahmen_anfragen(fenster_->windowHandle())) return;
     Meldung m;
     m.art = MeldungArt::Erfragt;
     melden(m);
@@ -125,8 +126,8 @@ void AussenRahmen::rahmen_erfragen() {
 
 void AussenRahmen::ohne_antwort() {
     // one probe per program: a window manager that answered it frames the next windows alike
-    if (zustand_.erfragt && !gelernt().unbeantwortet) {
-        gelernt().unbeantwortet = true;
+    if (zustand_.erfragt && !gelernt().erkundet) {
+        gelernt().erkundet = true;
         probe_ = x11_rahmen_erkunden([this](const QMargins& rand) {
             QMetaObject::invokeMethod(
                 this,
@@ -161,10 +162,22 @@ void AussenRahmen::zeigen(std::function<void()> zeigen, std::function<void()> da
 
 QRect AussenRahmen::ziel(const QMargins& rahmen) const {
     QRect aussen = gewuenscht_;
-    const QRect bereich = arbeitsbereich();
-    if (nach_oben_ && nach_oben_(in_arbeitsbereich(aussen, bereich).marginsRemoved(rahmen).size()))
-        aussen.moveTop(bereich.top());
+    const QRect platz = bereich();
+    if (nach_oben_ && nach_oben_(in_arbeitsbereich(aussen, platz).marginsRemoved(rahmen).size()))
+        aussen.moveTop(platz.top());
     return aussen;
+}
+
+QScreen* AussenRahmen::bezugsschirm() const {
+    // a dialog belongs on its parent's monitor, a window of its own on the one its wanted frame is on
+    if (const QWidget* eltern = fenster_->parentWidget())
+        if (QScreen* schirm = eltern->window()->screen()) return schirm;
+    if (QScreen* schirm = QGuiApplication::screenAt(gewuenscht_.center())) return schirm;
+    return QGuiApplication::primaryScreen();
+}
+
+QRect AussenRahmen::bereich() const {
+    return arbeitsbereich(bezugsschirm());
 }
 
 void AussenRahmen::rahmen_melden(const QMargins& echt) {
@@ -202,7 +215,8 @@ void AussenRahmen::pruefen() {
     QWindow* nativ = fenster_->windowHandle();
     if (!nativ) return;
     // the window manager's own word first: a frame found by climbing the window tree may hold a shadow
-    rahmen_melden(x11_rahmen_ablesen(nativ).value_or(nativ->frameMargins()));
+    const std::optional<QMargins> x11 = x11_rahmen_ablesen(nativ);
+    rahmen_melden(x11.value_or(nativ->frameMargins()));
     const bool frei =
         !(fenster_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
     if (frei == zustand_.fremd) {
@@ -215,7 +229,16 @@ void AussenRahmen::pruefen() {
     Meldung m;
     m.art = zustand_.phase == Phase::Abgebildet ? MeldungArt::Konfiguriert : MeldungArt::Abgebildet;
     m.klient = nativ->geometry();
-    m.aussen = fenster_->frameGeometry();
+    if (const std::optional<QPoint> lage = x11_klient_lage(nativ)) m.klient.moveTopLeft(*lage);
+    // the frame as the program reckons it: Qt rounds each device margin to the nearest logical pixel, and
+    // where a margin has no exact place (1 device pixel at a ratio of 2) its frame would start left of the
+    // work area, a title bar off it, where the program's starts on its edge. While the frame window is still
+    // smaller than the client (KDE's is 1 x 1 at first, the client not yet placed in it), Qt's frame says
+    // where the window manager is putting it.
+    const bool gerahmt = rahmen_glaubhaft(nativ->frameMargins(), true, zustand_.bereich.size()).has_value();
+    const std::optional<QMargins> glaubhaft =
+        x11 && gerahmt ? rahmen_glaubhaft(*x11, true, zustand_.bereich.size()) : std::nullopt;
+    m.aussen = glaubhaft ? m.klient.marginsAdded(*glaubhaft) : fenster_->frameGeometry();
     if (m.art == MeldungArt::Konfiguriert && m.klient == gemeldet_klient_ && m.aussen == gemeldet_aussen_)
         return;
     gemeldet_klient_ = m.klient;
@@ -262,7 +285,11 @@ void AussenRahmen::anwenden(const Handlung& handlung) {
 }
 
 QRect arbeitsbereich() {
-    const QScreen* schirm = QGuiApplication::primaryScreen();
+    return arbeitsbereich(QGuiApplication::primaryScreen());
+}
+
+QRect arbeitsbereich(const QScreen* schirm) {
+    // Qt cuts _NET_WORKAREA, one rectangle for the whole X screen, to each monitor's geometry
     return schirm ? schirm->availableGeometry() : QRect(0, 0, bildschirm_breite(), bildschirm_hoehe());
 }
 
@@ -271,7 +298,7 @@ QMargins rahmen_von(const QWidget* fenster) {
     const QRect aussen = fenster->frameGeometry();
     const QMargins rand(innen.left() - aussen.left(), innen.top() - aussen.top(),
                         aussen.right() - innen.right(), aussen.bottom() - innen.bottom());
-    return rahmen_glaubhaft(rand, true, arbeitsbereich().size()).value_or(QMargins());
+    return rahmen_glaubhaft(rand, true, arbeitsbereich(fenster->screen()).size()).value_or(QMargins());
 }
 
 HauptFenster::HauptFenster() : rahmen_(new AussenRahmen(this, false)) {

@@ -13,16 +13,18 @@
 #include <vector>
 
 class QAbstractButton;
+class QScreen;
 
 class X11RahmenBeobachter;
 class X11RahmenProbe;
 
 // Keeps a top-level window's outer frame, title bar and borders included, on a wanted rectangle inside the
-// work area, by feeding what the program wants and what the window system reports into the placement step
-// (platform/platzierung.h) and doing what it says. Before the first show the frame is asked for where the
-// window manager answers that, and the show waits for the answer (or a short while), so that the window is
-// mapped once, where it stays. The contents follow the client size by the window's own resize events,
-// whoever changed it. On Wayland the compositor places every window: only the size is asked for.
+// work area of its monitor (a dialog's: its parent's), by feeding what the program wants and what the window
+// system reports into the placement step (platform/platzierung.h) and doing what it says. Before the first
+// show the frame is asked for where the window manager answers that, and the show waits for the answer (or a
+// short while), so that the window is mapped once, where it stays. The contents follow the client size by the
+// window's own resize events, whoever changed it. On Wayland the compositor places every window: only the
+// size is asked for.
 class AussenRahmen : public QObject {
     Q_OBJECT
   public:
@@ -55,7 +57,12 @@ class AussenRahmen : public QObject {
     void rahmen_erfragen();
     // the outer rectangle wanted for the frame rahmen: at the top where the client would be too small
     QRect ziel(const QMargins& rahmen) const;
-    // the question went unanswered: a probe window is asked once per program, then the wait ends
+    // the monitor whose work area the window is kept in: a dialog's parent's, else the one of the wanted
+    // frame
+    QScreen* bezugsschirm() const;
+    QRect bereich() const;
+    // the question went unanswered for this window: a probe window is asked once per program, then the wait
+    // ends
     void ohne_antwort();
     void frist_melden();
 
@@ -75,8 +82,10 @@ class AussenRahmen : public QObject {
     QRect gemeldet_klient_, gemeldet_aussen_;
 };
 
-// The work area of the primary screen: the screen less the panels.
+// The work area of the primary monitor: the monitor less the panels.
 QRect arbeitsbereich();
+// The work area of the monitor schirm (the primary's size without one).
+QRect arbeitsbereich(const QScreen* schirm);
 
 // The margins that a window's frame adds around its client area; none while it is unframed or while
 // they can't be believed.

@@ -8,7 +8,7 @@
 namespace {
 
 QRect klient_fuer(const Platzierung& z) {
-    return z.aussen.marginsRemoved(z.rahmen).translated(z.versatz);
+    return z.aussen.marginsRemoved(z.rahmen);
 }
 
 Handlung setzen(Platzierung& z, bool zeigen = false) {
@@ -42,18 +42,17 @@ Handlung rahmen_nehmen(Platzierung& z, const QMargins& rand) {
     return {HandlungArt::Nichts, {}, zeigen};
 }
 
-// A mapped window stays where the window manager put it, unless its title bar is above or left of the work
-// area: then it is asked once more, with the frame now known, or, where that frame was already the one asked
-// with, shifted by the error (what this window manager's placement takes off). A window manager that gave
-// another size than the one asked for (a tiling layout) decides itself.
-Handlung lage_pruefen(Platzierung& z, const Meldung& m) {
-    if (z.wayland || z.fremd || z.lage_korrekturen >= 2) return {};
-    if (m.klient.size() != z.angefordert.size()) return {};
+// The window manager's first answer to the program's request (the map) is the one report the program may
+// correct, once: when it put the title bar above or left of the work area, the window is asked for again
+// where it was wanted, with the frame now known. Nothing is learned from where the window manager put it:
+// KDE's first report after the map has the client at (0, 0) on its way to the place asked for. Every later
+// configure is the user's (a move off an edge or onto another monitor): never undone. A window manager that
+// gave another size than the one asked for (a tiling layout) decides itself.
+Handlung erste_antwort_pruefen(Platzierung& z, const Meldung& m) {
+    if (z.beantwortet) return {};
+    z.beantwortet = true;
+    if (z.wayland || z.fremd || m.klient.size() != z.angefordert.size()) return {};
     if (m.aussen.top() >= z.bereich.top() && m.aussen.left() >= z.bereich.left()) return {};
-    ++z.lage_korrekturen;
-    // a frame larger than assumed is pushed back onto the screen by the window manager: the frame, now
-    // known, explains the error
-    if (z.rahmen == z.rahmen_der_anforderung) z.versatz -= m.aussen.topLeft() - z.aussen.topLeft();
     z.angefordert = klient_fuer(z);
     z.rahmen_der_anforderung = z.rahmen;
     return {HandlungArt::LageKorrigieren, z.angefordert};
@@ -66,7 +65,6 @@ Handlung platzieren(Platzierung& z, const Meldung& m) {
     case MeldungArt::Wunsch:
         if (m.bereich.isValid()) z.bereich = m.bereich;
         z.aussen = in_arbeitsbereich(m.aussen, z.bereich);
-        z.lage_korrekturen = 0;
         if (!z.rahmen_bekannt) z.rahmen = m.rahmen;
         return setzen(z);
     case MeldungArt::Erfragt:
@@ -86,10 +84,10 @@ Handlung platzieren(Platzierung& z, const Meldung& m) {
         return rahmen_nehmen(z, m.rahmen);
     case MeldungArt::Abgebildet:
         z.phase = Phase::Abgebildet;
-        return lage_pruefen(z, m);
+        return erste_antwort_pruefen(z, m);
     case MeldungArt::Konfiguriert:
-        if (z.phase != Phase::Abgebildet) return {};
-        return lage_pruefen(z, m);
+        // before the map: not yet where the window manager puts it; after it: the user's
+        return {};
     case MeldungArt::Arbeitsbereich:
         z.bereich = m.bereich;
         if (z.phase != Phase::Entwurf) return {};

@@ -13,7 +13,8 @@ enum class Phase {
     Entwurf,
     // shown, not yet mapped by the window manager
     Gezeigt,
-    // on the screen: never moved again unless its title bar is off the work area
+    // on the screen: moved at most once, when the window manager's first answer put its title bar off the
+    // work area; every later move is the user's
     Abgebildet,
 };
 
@@ -34,10 +35,9 @@ struct Platzierung {
     // the client rectangle last asked for, and the frame it was computed with
     QRect angefordert;
     QMargins rahmen_der_anforderung;
-    // what this window manager's placement takes off: added to every client position asked for
-    QPoint versatz;
-    // a window manager that keeps a frame elsewhere is not asked without end
-    int lage_korrekturen = 0;
+    // the window manager's first answer to the program's request (the map) has come: whatever moves the
+    // window after it is the user's doing
+    bool beantwortet = false;
     // maximised, full screen, minimised, or given another size than asked for (a tiling layout): the window
     // manager decides, the program leaves the window alone
     bool fremd = false;
@@ -79,7 +79,7 @@ enum class HandlungArt {
     Nichts,
     // put the client at klient (on Wayland: ask for its size only)
     KlientSetzen,
-    // a mapped window whose title bar is off the work area: put the client at klient
+    // the window manager's first answer put the title bar off the work area: put the client at klient
     LageKorrigieren,
 };
 

@@ -1,7 +1,10 @@
 #include "platform/x11_rahmen.h"
 
+#include "platform/rahmen.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <cstdint>
 #include <cstdlib>
@@ -59,13 +62,20 @@ bool unterstuetzt(xcb_connection_t* c, xcb_atom_t gesucht) {
     return gefunden;
 }
 
-// The frame the window manager set, when nachricht is the change of the frame property name on fenster.
+// The window manager speaks in device pixels, the program places in logical ones.
+std::optional<QMargins> logisch(const std::optional<QMargins>& geraet, double verhaeltnis) {
+    if (!geraet) return std::nullopt;
+    return rahmen_logisch(*geraet, verhaeltnis);
+}
+
+// The frame the window manager set, in logical pixels at verhaeltnis, when nachricht is the change of the
+// frame property name on fenster.
 std::optional<QMargins> rahmen_geaendert(const xcb_generic_event_t* nachricht, xcb_window_t fenster,
-                                         xcb_atom_t name) {
+                                         xcb_atom_t name, double verhaeltnis) {
     if ((nachricht->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return std::nullopt;
     const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(nachricht);
     if (p->window != fenster || p->atom != name) return std::nullopt;
-    return ausdehnung_lesen(verbindung(), fenster, name);
+    return logisch(ausdehnung_lesen(verbindung(), fenster, name), verhaeltnis);
 }
 
 } // namespace
@@ -77,7 +87,25 @@ bool auf_wayland() {
 std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster) {
     xcb_connection_t* c = verbindung();
     if (!c || !fenster) return std::nullopt;
-    return ausdehnung_lesen(c, static_cast<xcb_window_t>(fenster->winId()), atom(c, "_NET_FRAME_EXTENTS"));
+    return logisch(
+        ausdehnung_lesen(c, static_cast<xcb_window_t>(fenster->winId()), atom(c, "_NET_FRAME_EXTENTS")),
+        fenster->devicePixelRatio());
+}
+
+std::optional<QPoint> x11_klient_lage(QWindow* fenster) {
+    xcb_connection_t* c = verbindung();
+    if (!c || !fenster) return std::nullopt;
+    xcb_translate_coordinates_reply_t* antwort = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(fenster->winId()), wurzel(c), 0, 0),
+        nullptr);
+    std::optional<QPoint> lage;
+    if (antwort) {
+        // Qt turns a device position into logical pixels by rounding
+        const double verhaeltnis = fenster->devicePixelRatio();
+        lage = QPoint(qRound(antwort->dst_x / verhaeltnis), qRound(antwort->dst_y / verhaeltnis));
+    }
+    std::free(antwort);
+    return lage;
 }
 
 bool x11_rahmen_anfragen(QWindow* fenster) {
@@ -116,7 +144,7 @@ bool X11RahmenBeobachter::nativeEventFilter(const QByteArray& art, void* nachric
         const auto* k = static_cast<const xcb_configure_notify_event_t*>(nachricht);
         return synthetisch && k->window == kennung && antwort_erwartet_();
     }
-    if (auto rand = rahmen_geaendert(e, kennung, name_)) melden_(*rand);
+    if (auto rand = rahmen_geaendert(e, kennung, name_, fenster_->devicePixelRatio())) melden_(*rand);
     return false;
 }
 
@@ -167,7 +195,10 @@ X11RahmenProbe::~X11RahmenProbe() {
 
 bool X11RahmenProbe::nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) {
     if (art != "xcb_generic_event_t") return false;
-    const auto rand = rahmen_geaendert(static_cast<const xcb_generic_event_t*>(nachricht), fenster_, name_);
+    // the probe has no QWindow: the ratio of the screen it is mapped on
+    const QScreen* schirm = QGuiApplication::primaryScreen();
+    const auto rand = rahmen_geaendert(static_cast<const xcb_generic_event_t*>(nachricht), fenster_, name_,
+                                       schirm ? schirm->devicePixelRatio() : 1.0);
     if (rand) melden_(*rand);
     // the probe's own events are nobody else's
     return rand.has_value();

@@ -3,6 +3,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,9 +14,15 @@ class QWindow;
 // Whether the program runs on a Wayland compositor, which places every window itself.
 bool auf_wayland();
 
-// The frame the window manager has set on the native window (_NET_FRAME_EXTENTS); none off X11 or while
-// it has set none.
+// The frame the window manager has set on the native window (_NET_FRAME_EXTENTS), turned from its device
+// pixels into logical ones (rahmen_logisch); none off X11 or while it has set none. Every frame handed on
+// below is in logical pixels too.
 std::optional<QMargins> x11_rahmen_ablesen(QWindow* fenster);
+
+// Where the X server has the native window's client area now, in logical pixels of the root window; none off
+// X11. Qt's own geometry may still hold a place from before the window manager framed the window (KDE's
+// first configure after the map put the client at (0, 0) of a frame still 1 x 1).
+std::optional<QPoint> x11_klient_lage(QWindow* fenster);
 
 // Before the window is first shown: asks the window manager for the frame it will put around the window
 // (_NET_REQUEST_FRAME_EXTENTS). Its answer comes as a change of the frame; nothing waits for it here. False
