@@ -645,6 +645,8 @@ int einlesen_befehl(const char* pfad, const Optionen& o) {
     if (!o.ppm.empty() && !ppm_schreiben(foto, o.ppm)) return 1;
     std::printf("%dx%d -> %dx%d, Spitze %ld KiB\n", foto.breite, foto.hoehe, anzeige.width(),
                 anzeige.height(), spitze_kib());
+    // whether the bands took the file, and if not, why
+    if (o.baender && *o.baender > 1) std::printf("Bänder: %s\n", ablehnung_text(bericht.grund));
     // what the band decode's run-time checks cost, against the whole intake
     if (bericht.stuecke > 0)
         std::printf(

@@ -111,6 +111,7 @@ TEST_P(Baender, GleichEinemDekoder) {
             EXPECT_GE(grenzen.size(), 3u) << "at least two bands";
             EXPECT_FALSE(ziel.rueckwaerts);
             EXPECT_TRUE(bericht.stuecke_gut && bericht.kontext_gut);
+            EXPECT_EQ(bericht.grund, BandAblehnung::Keine);
             EXPECT_GT(bericht.kontextzeilen, 0);
             ASSERT_EQ(ziel.pixel, referenz);
         }
@@ -152,25 +153,31 @@ TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
     const struct {
         const char* name;
         QByteArray j;
+        // why the bands leave it
+        BandAblehnung grund = BandAblehnung::Keine;
     } faelle[] = {
-        {"progressiv", band_hilfen::jpeg_bauen(p)},
-        {"abgeschnitten", gut.left(gut.size() * 6 / 10)},
-        {"abgeschnitten_mit_ende", gut.left(gut.size() * 6 / 10) + QByteArray("\xFF\xD9", 2)},
-        {"marker_spaet", marker_spaet},
-        {"kaputte_daten", kaputt},
-        {"kaputter_nachspann", jpeg_hilfen::mit_kaputtem_nachspann(gut)},
+        {"progressiv", band_hilfen::jpeg_bauen(p), BandAblehnung::NichtGelesen},
+        {"abgeschnitten", gut.left(gut.size() * 6 / 10), BandAblehnung::ScanEnde},
+        {"abgeschnitten_mit_ende", gut.left(gut.size() * 6 / 10) + QByteArray("\xFF\xD9", 2),
+         BandAblehnung::Dekodierung},
+        {"marker_spaet", marker_spaet, BandAblehnung::Dekodierung},
+        {"kaputte_daten", kaputt, BandAblehnung::ScanEnde},
+        {"kaputter_nachspann", jpeg_hilfen::mit_kaputtem_nachspann(gut), BandAblehnung::ScanEnde},
         // the last band's decoder must meet the end marker with nothing left over
-        {"daten_vor_ende", gut.left(gut.size() - 2) + QByteArray(64, '\x5A') + QByteArray("\xFF\xD9", 2)},
-        {"nur_kopf", gut.left(scan + 20)},
-        {"kein_jpeg", QByteArray(5000, 'x')},
+        {"daten_vor_ende", gut.left(gut.size() - 2) + QByteArray(64, '\x5A') + QByteArray("\xFF\xD9", 2),
+         BandAblehnung::Dekodierung},
+        {"nur_kopf", gut.left(scan + 20), BandAblehnung::ScanEnde},
+        {"kein_jpeg", QByteArray(5000, 'x'), BandAblehnung::NichtGelesen},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         TestZiel ziel;
         std::vector<int> grenzen;
+        BandBericht bericht;
         EXPECT_FALSE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(f.j.constData()),
-                                        static_cast<std::size_t>(f.j.size()), BandEinteilung{3}, ziel,
-                                        grenzen));
+                                        static_cast<std::size_t>(f.j.size()),
+                                        BandEinteilung{3, BandEinteilung{}.stueck, &bericht}, ziel, grenzen));
+        EXPECT_EQ(bericht.grund, f.grund) << ablehnung_text(bericht.grund);
         ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", f.j));
         const EinleseErgebnis allein =
             foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, true});
@@ -193,8 +200,11 @@ TEST(BaenderRueckfall, FalscherRestartHaeltInnerhalbEinerZeile) {
     j[p] = static_cast<char>(0xD0 | ((j[p] + 3) & 7));
     TestZiel ziel;
     std::vector<int> grenzen;
+    BandBericht bericht;
     EXPECT_FALSE(baender_dekodieren(reinterpret_cast<const std::uint8_t*>(j.constData()),
-                                    static_cast<std::size_t>(j.size()), BandEinteilung{3}, ziel, grenzen));
+                                    static_cast<std::size_t>(j.size()),
+                                    BandEinteilung{3, BandEinteilung{}.stueck, &bericht}, ziel, grenzen));
+    EXPECT_EQ(bericht.grund, BandAblehnung::Dekodierung);
     EXPECT_LT(ziel.hoechste, (zeile + 1) * 16);
     ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", j));
     gleich(foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{3, false}),

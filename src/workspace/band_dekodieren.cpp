@@ -216,7 +216,16 @@ struct Auftrag {
     std::vector<std::int64_t> stuecke;
     std::vector<std::int64_t> stueck_ns;
     std::vector<char> stuecke_gut;
+    // the first fault any band met
+    std::atomic<BandAblehnung> grund{BandAblehnung::Keine};
 };
+
+// Keeps grund as the reason unless a band met a fault before (the others then stop for that one).
+bool scheitern(Auftrag& au, BandAblehnung grund) {
+    BandAblehnung keine = BandAblehnung::Keine;
+    au.grund.compare_exchange_strong(keine, grund);
+    return false;
+}
 
 void staffel_abbrechen(Staffel& st) {
     {
@@ -262,12 +271,12 @@ std::optional<MkuZustand> start_finden(Auftrag& au, std::size_t k) {
 // piece of its stream checked out.
 bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
     const std::optional<MkuZustand> z = start_finden(au, k);
-    if (!z) return false;
+    if (!z) return scheitern(au, BandAblehnung::Lauf);
     const Band& b = au.baender[k];
     const JpegAufbau& a = *au.aufbau;
     BandStrom strom(a, au.daten, au.groesse, au.stueck);
     if (!strom.beginnen(b.hoehe, *z, static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile))
-        return false;
+        return scheitern(au, BandAblehnung::Anfangscode);
     au.kratz[k].resize(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
     BandQuelle q{};
     quelle_einrichten(q, strom);
@@ -283,7 +292,8 @@ bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
     au.stuecke[k] = strom.stuecke();
     au.stueck_ns[k] = strom.pruef_ns();
     au.stuecke_gut[k] = strom.gut() ? 1 : 0;
-    return gut && strom.gut();
+    if (!strom.gut()) return scheitern(au, BandAblehnung::Stueck);
+    return gut || scheitern(au, BandAblehnung::Dekodierung);
 }
 
 // The bands from their first MCU rows.
@@ -328,7 +338,8 @@ bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehle
         [&](int k, const std::atomic<bool>& abbruch) {
             if (k == 0)
                 return band_zeilen(info0, fehler0, *au.aufbau, au.baender[0], au.aus, nullptr, *au.ziel, true,
-                                   nullptr, false, abbruch);
+                                   nullptr, false, abbruch) ||
+                       scheitern(au, BandAblehnung::Dekodierung);
             return band_faden(au, static_cast<std::size_t>(k), abbruch);
         },
         [&] { staffel_abbrechen(au.staffel); });
@@ -337,22 +348,35 @@ bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehle
         bericht.stueck_ns += au.stueck_ns[k];
         if (!au.stuecke_gut[k]) bericht.stuecke_gut = false;
     }
-    if (!gelungen) return false;
+    if (!gelungen) {
+        bericht.grund = au.grund.load();
+        return false;
+    }
     const std::int64_t anfang = jetzt_ns();
     bericht.kontext_gut = kontext_gleich(au, bericht);
     bericht.kontext_ns = jetzt_ns() - anfang;
+    if (!bericht.kontext_gut) bericht.grund = BandAblehnung::Kontext;
     return bericht.kontext_gut;
 }
 
 bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, const JpegAufbau& a, BandEinteilung e,
                        BandZiel& ziel, std::vector<int>& grenzen, BandBericht& bericht) {
-    if (e.baender < 2 || e.stueck < 1 || a.scan_anfang > groesse || !scan_endet_sauber(a, daten, groesse))
+    if (e.baender < 2 || e.stueck < 1 || a.scan_anfang > groesse) {
+        bericht.grund = BandAblehnung::KeineAnfaenge;
         return false;
+    }
+    if (!scan_endet_sauber(a, daten, groesse)) {
+        bericht.grund = BandAblehnung::ScanEnde;
+        return false;
+    }
     // with restart markers, bands start (less their context row) where a marker starts an MCU row
     const int raster = a.restart > 0 ? a.restart / std::gcd(a.restart, a.mcus_pro_zeile) : 1;
     const std::vector<int> starts =
         zeilen_planen(a.mcu_zeilen, e.baender, a.restart > 0 ? such_anteil : lauf_anteil, raster);
-    if (starts.empty()) return false;
+    if (starts.empty()) {
+        bericht.grund = BandAblehnung::KeineAnfaenge;
+        return false;
+    }
 
     Auftrag au{daten, groesse, &a, baender_legen(a, starts), {}, &ziel, e.stueck, {}, {}, {}, {}, {}};
     au.staffel.zustand.resize(starts.size());
@@ -373,6 +397,8 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, const Jpe
                          static_cast<std::size_t>(info.output_width) *
                              static_cast<std::size_t>(info.output_components)};
         gelungen = alle_baender(au, info, fehler, bericht);
+    } else {
+        bericht.grund = BandAblehnung::Dekodierung;
     }
     jpeg_destroy_decompress(&info);
     if (!gelungen) return false;
@@ -394,7 +420,7 @@ bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEint
         aufbau.reset();
     }
     if (!aufbau) {
-        if (e.bericht) *e.bericht = BandBericht{};
+        if (e.bericht) *e.bericht = BandBericht{BandAblehnung::NichtGelesen};
         return false;
     }
     return baender_dekodieren(daten, groesse, *aufbau, e, ziel, grenzen);
@@ -409,9 +435,40 @@ bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, const Jp
     } catch (const std::bad_alloc&) {
         // the plan's few vectors: without memory for them, one decoder
         gelungen = false;
+        bericht.grund = BandAblehnung::Speicher;
     }
     if (e.bericht) *e.bericht = bericht;
     return gelungen;
+}
+
+const char* ablehnung_text(BandAblehnung grund) {
+    switch (grund) {
+    case BandAblehnung::Keine:
+        return "in Bändern";
+    case BandAblehnung::NichtGelesen:
+        return "nicht für Bänder gelesen (kein Baseline-Huffman mit einem Scan, oder über der "
+               "Speichergrenze)";
+    case BandAblehnung::ScanEnde:
+        return "nach dem Scan ein anderer Marker als das Ende";
+    case BandAblehnung::KeineAnfaenge:
+        return "keine Bandanfänge (zu wenige MCU-Zeilen, oder kein Restart-Intervall beginnt nahe einem "
+               "Bandanfang "
+               "eine Zeile)";
+    case BandAblehnung::Lauf:
+        return "der Lauf oder die Restart-Suche zu einem Bandanfang scheiterte";
+    case BandAblehnung::Anfangscode:
+        return "die ersten DC-Werte eines Bands ließen sich nicht neu kodieren (Kategorie fehlt in der "
+               "DC-Tabelle)";
+    case BandAblehnung::Dekodierung:
+        return "ein Band-Dekoder meldete einen Fehler oder eine Warnung, oder endete nicht am Endmarker";
+    case BandAblehnung::Stueck:
+        return "ein Stück eines Bandstroms endete nicht, wo es sollte";
+    case BandAblehnung::Kontext:
+        return "Kontextzeilen weichen von den Zeilen des Bands darüber ab";
+    case BandAblehnung::Speicher:
+        return "kein Speicher für den Plan";
+    }
+    return "";
 }
 
 std::uint64_t band_speicher(const JpegAufbau& a, BandEinteilung e) {

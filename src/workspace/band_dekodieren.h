@@ -22,8 +22,37 @@ class BandZiel : public JpegZiel {
     virtual void bandzeilen(int anfang, int bis, int& gemacht) = 0;
 };
 
+// Why a band decode left the file to one decoder: the first fault met.
+enum class BandAblehnung {
+    // decoded in bands
+    Keine,
+    // not read for bands: its header is not baseline Huffman with one scan, or the file would not fit the
+    // memory bound beside the photo
+    NichtGelesen,
+    // another marker than the end after the scan (restart markers aside)
+    ScanEnde,
+    // too few MCU rows, or restart intervals that start no MCU row near a band's start
+    KeineAnfaenge,
+    // the walk to a band's start, or the search for its restart marker, failed
+    Lauf,
+    // a band's first DC values could not be written anew (a category the DC table lacks)
+    Anfangscode,
+    // a band's decoder met a fatal error or a warning, or did not end at the end marker
+    Dekodierung,
+    // a piece of a band's stream did not end where it should
+    Stueck,
+    // the rows a band decoded as context differ from the band above's
+    Kontext,
+    // no memory for the plan
+    Speicher,
+};
+
+// The reason in a few words, for reports.
+const char* ablehnung_text(BandAblehnung grund);
+
 // What the run-time checks of one band decode found, and what they cost.
 struct BandBericht {
+    BandAblehnung grund = BandAblehnung::Keine;
     // pieces of the bands' streams, each checked to end where it was asked to or at a real marker
     std::int64_t stuecke = 0;
     bool stuecke_gut = true;

@@ -235,6 +235,8 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
                                                            BandEinteilung{weise.baender}, weise.verhaeltnis)
                                         : BandDatei{};
     EinleseZiel ziel(cw, ch, weise.verhaeltnis, grenze - datei.neben, weise.nebenher);
+    if (weise.baender > 1 && datei.bytes.empty() && weise.bericht)
+        *weise.bericht = BandBericht{BandAblehnung::NichtGelesen};
     const LeseErgebnis gelesen =
         datei.bytes.empty() ? jpeg_dekodieren(pfad, ziel) : in_baendern(datei, weise, ziel);
     datei = BandDatei{};
