@@ -1,5 +1,7 @@
 #include "jpeg/aufbau.h"
 
+#include "jpeg/bitleser.h"
+
 #include <algorithm>
 
 namespace {
@@ -155,7 +157,7 @@ std::optional<std::size_t> kopf_ende(const std::uint8_t* daten, std::size_t groe
         if (ende < i + 4) return std::nullopt;
         if (daten[i + 1] == 0xDA) return ende;
         // no segment may stand before the scan but one with a length
-        if (daten[i + 1] == 0xD9 || (daten[i + 1] >= 0xD0 && daten[i + 1] <= 0xD8) || daten[i + 1] == 0x01)
+        if (daten[i + 1] == 0xD9 || ist_restart(daten[i + 1]) || daten[i + 1] == 0xD8 || daten[i + 1] == 0x01)
             return std::nullopt;
         i = ende;
     }

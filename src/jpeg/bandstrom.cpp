@@ -72,7 +72,7 @@ BandStrom::Teil BandStrom::bits_geben() {
     schreiber_.auffuellen();
     z = schreiber_.stelle();
     const std::size_t m = k.ende.byte;
-    if (a_.restart > 0 && m + 1 < groesse_ && daten_[m + 1] >= 0xD0 && daten_[m + 1] <= 0xD7) {
+    if (a_.restart > 0 && m + 1 < groesse_ && ist_restart(daten_[m + 1])) {
         // a restart marker, numbered as from the band's start; the copy goes on after it
         *z++ = 0xFF;
         *z++ = static_cast<std::uint8_t>(0xD0 | ((daten_[m + 1] - 0xD0 - verschiebung_) & 7));

@@ -72,7 +72,7 @@ std::size_t naechster_marker(const std::uint8_t* daten, std::size_t p, std::size
 std::uint64_t bitabstand(const std::uint8_t* daten, BitStelle von, BitStelle bis) {
     std::uint64_t bytes = 0;
     for (std::size_t p = von.byte; p < bis.byte; ++bytes)
-        p += daten[p] == 0xFF ? 2 : 1;
+        p += gestopft_breit(daten, p);
     return 8 * bytes + static_cast<std::uint64_t>(bis.bit) - static_cast<std::uint64_t>(von.bit);
 }
 

@@ -31,6 +31,16 @@ inline bool hat_ff(std::uint64_t w) {
     return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
 }
 
+// The bytes the data byte at daten[p] takes in the stream: an 0xFF takes two, with its stuffing zero.
+inline std::size_t gestopft_breit(const std::uint8_t* daten, std::size_t p) {
+    return daten[p] == 0xFF ? 2 : 1;
+}
+
+// Whether m, the byte after an 0xFF, makes a restart marker (RST0 to RST7).
+inline bool ist_restart(std::uint8_t m) {
+    return (m & 0xF8) == 0xD0;
+}
+
 // Whether daten[p] starts a marker: 0xFF not followed by a stuffing zero (or the last byte there is).
 inline bool ist_marker(const std::uint8_t* daten, std::size_t groesse, std::size_t p) {
     return p < groesse && daten[p] == 0xFF && (p + 1 >= groesse || daten[p + 1] != 0x00);

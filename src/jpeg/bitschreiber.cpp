@@ -97,7 +97,7 @@ Kopie BitSchreiber::bitweise_kopieren(const std::uint8_t* daten, std::size_t gro
                                       BitStelle bis) {
     // the reader stops at bis's byte boundary; a partial last byte is read whole and its rest dropped
     std::size_t grenze = bis.byte;
-    if (bis.bit > 0 && bis.byte < groesse) grenze += daten[bis.byte] == 0xFF ? 2 : 1;
+    if (bis.bit > 0 && bis.byte < groesse) grenze += gestopft_breit(daten, bis.byte);
     grenze = std::min(grenze, groesse);
     BitLeser l(daten, grenze);
     if (!l.laden(von)) return Kopie{von, false};

@@ -37,7 +37,7 @@ bool EntropieLauf::restart_lesen() {
     if (l_.ueberlaufen()) return false;
     const BitStelle s = l_.stelle();
     std::size_t p = s.byte;
-    if (s.bit != 0) p += daten_[p] == 0xFF ? 2 : 1;
+    if (s.bit != 0) p += gestopft_breit(daten_, p);
     const std::int64_t nummer = (mcu_ / a_.restart - 1) & 7;
     if (p + 1 >= groesse_ || daten_[p] != 0xFF || daten_[p + 1] != 0xD0 + nummer) return false;
     laden(BitStelle{p + 2, 0});

@@ -21,7 +21,7 @@ bool scan_endet_sauber(const JpegAufbau& aufbau, const std::uint8_t* daten, std:
          p = naechster_marker(daten, p + 2, groesse)) {
         const std::uint8_t m = daten[p + 1];
         if (m == 0xD9) return true;
-        if (m < 0xD0 || m > 0xD7) return false;
+        if (!ist_restart(m)) return false;
     }
     return false;
 }
@@ -31,5 +31,5 @@ std::optional<std::size_t> nach_fuellbits(const std::uint8_t* daten, std::size_t
     if (ende.byte >= groesse) return std::nullopt;
     const unsigned maske = (1u << (8 - ende.bit)) - 1;
     if ((daten[ende.byte] & maske) != maske) return std::nullopt;
-    return ende.byte + (daten[ende.byte] == 0xFF ? 2 : 1);
+    return ende.byte + gestopft_breit(daten, ende.byte);
 }
