@@ -4,7 +4,7 @@
 //   kadrino_bench nur TEIL...            only these parts of it: photos by key (12mp, 24mp, 24mp-prog, 100mp,
 //                                        24mp-422, 12mp-rst, 24mp-rst4), the sections export, zeichnen, and
 //                                        laeufe=N to cap every count of runs
-//   kadrino_bench einlesen FOTO [baender=N] [ppm=DATEI]
+//   kadrino_bench einlesen FOTO [baender=N] [ppm=DATEI] [spur]
 //                                        one intake (decode and display copy), headless; in N bands (1: one
 //                                        decoder) instead of the program's own choice, and the decoded photo
 //                                        written as PPM (P6, or P5 for grey) to compare with djpeg -pnm
@@ -19,6 +19,7 @@
 
 #include "export/datei_ersetzen.h"
 #include "export/export_kern.h"
+#include "platform/spur.h"
 #include "platform/zeichnen.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
@@ -603,6 +604,8 @@ bool zahl(const char* text, int& wert) {
 struct Optionen {
     std::optional<int> baender;
     std::string ppm;
+    // print each step of the intake, as the window's trace does
+    bool spur = false;
 };
 
 std::optional<Optionen> optionen_lesen(int argc, char** argv, bool ppm_erlaubt) {
@@ -614,6 +617,8 @@ std::optional<Optionen> optionen_lesen(int argc, char** argv, bool ppm_erlaubt) 
             o.baender = n;
         else if (ppm_erlaubt && a.rfind("ppm=", 0) == 0 && a.size() > 4)
             o.ppm = a.substr(4);
+        else if (ppm_erlaubt && a == "spur")
+            o.spur = true;
         else
             return std::nullopt;
     }
@@ -638,10 +643,19 @@ int einlesen_befehl(const char* pfad, const Optionen& o) {
     QImage anzeige;
     std::optional<EinleseWeise> weise;
     BandBericht bericht;
+    Spur spur;
     if (o.baender) weise = EinleseWeise{*o.baender, *o.baender > 1, &bericht};
+    if (o.spur) {
+        if (!weise) weise = einlese_weise_aller_kerne();
+        weise->spur = &spur;
+        spur.markieren("begonnen");
+    }
     const auto anfang = Uhr::now();
     if (!einlesen(QFile::decodeName(pfad), &foto, &anzeige, weise)) return 1;
     const double ns = std::chrono::duration<double, std::nano>(Uhr::now() - anfang).count();
+    spur.markieren("uebergeben");
+    for (const QString& z : spur.zeilen())
+        std::printf("Spur: %s\n", qPrintable(z));
     if (!o.ppm.empty() && !ppm_schreiben(foto, o.ppm)) return 1;
     std::printf("%dx%d -> %dx%d, Spitze %ld KiB\n", foto.breite, foto.hoehe, anzeige.width(),
                 anzeige.height(), spitze_kib());
@@ -742,10 +756,11 @@ int main(int argc, char** argv) {
     }
     if (befehl == "erzeugen" && argc >= 5) return erzeugen_befehl(argc, argv);
     if (befehl == "seiten" && argc == 3) return seiten_befehl(argv[2]);
-    std::fprintf(stderr,
-                 "Aufruf: kadrino_bench [nur TEIL... [laeufe=N] | einlesen FOTO [baender=N] [ppm=DATEI] |"
-                 " export FOTO X Y B H MAXB MAXH ZIEL [baender=N] |"
-                 " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB]\n"
-                 "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen\n");
+    std::fprintf(
+        stderr,
+        "Aufruf: kadrino_bench [nur TEIL... [laeufe=N] | einlesen FOTO [baender=N] [ppm=DATEI] [spur] |"
+        " export FOTO X Y B H MAXB MAXH ZIEL [baender=N] |"
+        " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB]\n"
+        "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen\n");
     return 2;
 }

@@ -105,10 +105,11 @@ TEST(BandSpeicher, DateiZaehltGegenDieGrenze) {
     const BandEinteilung zwei{2};
     // room for the pixels and a little, not for the file too
     const std::uint64_t knapp = bild + jpeg.size() / 2;
-    EXPECT_TRUE(band_datei_laden("foto.jpg", 190, 130, knapp, zwei).bytes.empty());
+    EXPECT_TRUE(!band_datei_laden("foto.jpg", 190, 130, knapp, zwei).bytes);
     const BandDatei genug =
         band_datei_laden("foto.jpg", 190, 130, std::numeric_limits<std::uint64_t>::max(), zwei);
-    EXPECT_EQ(genug.bytes.size(), jpeg.size());
+    ASSERT_EQ(genug.groesse, jpeg.size());
+    EXPECT_EQ(std::memcmp(genug.bytes.get(), jpeg.data(), jpeg.size()), 0);
     EXPECT_GE(genug.neben, jpeg.size());
 
     const EinleseErgebnis allein = foto_einlesen("foto.jpg", 190, 130, knapp, EinleseWeise{1, false});

@@ -115,6 +115,21 @@ TEST(Pixmap, GrosserSpeicherWirdWiederverwendetWoErPasst) {
     // the last one released is kept again; small pixmaps never are
     EXPECT_GT(pixmap_vorrat_bytes(), 0u);
     pixmap_vorrat_freigeben();
+    // a smaller block released after a larger one does not push it out
+    {
+        std::optional<Pixmap> gross = pixmap_anlegen(3000, 2000, 3);
+        std::shared_ptr<std::uint8_t> kleiner = speicher_anlegen(std::size_t{5} << 20);
+        ASSERT_TRUE(gross);
+        ASSERT_TRUE(kleiner);
+        const std::uint8_t* gross_adresse = gross->speicher.get();
+        gross.reset();
+        kleiner.reset();
+        EXPECT_GE(pixmap_vorrat_bytes(), 3000u * 2000u * 3u);
+        const std::optional<Pixmap> wieder = pixmap_anlegen(3000, 1800, 3);
+        ASSERT_TRUE(wieder);
+        EXPECT_EQ(wieder->speicher.get(), gross_adresse);
+    }
+    pixmap_vorrat_freigeben();
     {
         const std::optional<Pixmap> klein = pixmap_anlegen(100, 100, 3);
         ASSERT_TRUE(klein);

@@ -1,6 +1,7 @@
 #include "platform/leinwand.h"
 
 #include "platform/ereignisse.h"
+#include "platform/spur.h"
 #include "platform/zeichnen.h"
 
 #include <QMouseEvent>
@@ -83,6 +84,8 @@ void Leinwand::paintEvent(QPaintEvent*) {
     }
     QPainter maler(this);
     maler.drawImage(0, 0, flaeche_);
+    // the surface the last intake's picture was drawn on is handed to the window now
+    if (!veraltet_) offene_spur_beenden("im fenster");
 }
 
 void Leinwand::resizeEvent(QResizeEvent*) {

@@ -29,7 +29,8 @@ Vorrat& vorrat() {
     return v;
 }
 
-// Frees memory from malloc or aligned_alloc; large blocks are kept for reuse instead, replacing an older one.
+// Frees memory from malloc or aligned_alloc; a large block is kept for reuse instead, unless a larger one is
+// kept already.
 struct Freigabe {
     std::size_t bytes;
 
@@ -38,14 +39,17 @@ struct Freigabe {
             std::free(p);
             return;
         }
-        std::uint8_t* alt = nullptr;
+        // the larger block stays: it serves the next photo of either size
+        std::uint8_t* weg = p;
         {
             const std::lock_guard<std::mutex> sperre(vorrat().sperre);
-            alt = vorrat().speicher;
-            vorrat().speicher = p;
-            vorrat().bytes = bytes;
+            if (bytes >= vorrat().bytes) {
+                weg = vorrat().speicher;
+                vorrat().speicher = p;
+                vorrat().bytes = bytes;
+            }
         }
-        std::free(alt);
+        std::free(weg);
     }
 };
 
@@ -155,20 +159,25 @@ bool pixmap_passt(int breite, int hoehe, int kanaele) {
                         speicher ? speicher : std::numeric_limits<std::uint64_t>::max());
 }
 
+std::shared_ptr<std::uint8_t> speicher_anlegen(std::size_t bytes) {
+    std::size_t gross = 0;
+    std::uint8_t* p = speicher_holen(bytes, gross);
+    if (!p) return nullptr;
+    try {
+        // calls the deleter on p itself when its control block cannot be allocated
+        return std::shared_ptr<std::uint8_t>(p, Freigabe{gross});
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele) {
     if (!pixmap_passt(breite, hoehe, kanaele)) return std::nullopt;
     const std::ptrdiff_t abstand = static_cast<std::ptrdiff_t>(breite) * kanaele;
     const std::size_t bytes = static_cast<std::size_t>(abstand) * static_cast<std::size_t>(hoehe);
-    std::size_t gross = 0;
-    std::uint8_t* p = speicher_holen(bytes, gross);
-    if (!p) return std::nullopt;
     Pixmap bild;
-    try {
-        // calls the deleter on p itself when its control block cannot be allocated
-        bild.speicher = std::shared_ptr<std::uint8_t>(p, Freigabe{gross});
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    bild.speicher = speicher_anlegen(bytes);
+    if (!bild.speicher) return std::nullopt;
     bild.breite = breite;
     bild.hoehe = hoehe;
     bild.kanaele = kanaele;

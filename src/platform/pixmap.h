@@ -50,8 +50,12 @@ std::uint64_t arbeitsspeicher_bytes();
 
 // A new pixmap with uninitialised pixels, rows packed; none when it does not fit or the allocation fails.
 // Large pixmaps go into huge pages where the kernel allows, so filling them costs few page faults, and into
-// the memory of the last large pixmap released when that fits: its pages are mapped already.
+// the memory of the last large block released when that fits: its pages are mapped already.
 std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele);
+
+// A block of bytes from the same memory as pixmaps (huge pages, reuse), uninitialised; null when it cannot
+// be had. For large buffers that are filled at once, such as a file's bytes.
+std::shared_ptr<std::uint8_t> speicher_anlegen(std::size_t bytes);
 
 // Bytes held for reuse from the last large pixmap released (counted by the system as in use).
 std::uint64_t pixmap_vorrat_bytes();

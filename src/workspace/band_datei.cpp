@@ -1,5 +1,6 @@
 #include "workspace/band_datei.h"
 
+#include "platform/pixmap.h"
 #include "workspace/einlesen_kern.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ std::optional<std::uint64_t> band_bedarf(const JpegAufbau& a, qint64 dateigroess
 } // namespace
 
 BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e,
-                           double verhaeltnis) {
+                           double verhaeltnis, const VorDemLesen& vor_dem_lesen) {
     BandDatei d;
     QFile datei(pfad);
     if (e.baender < 2 || !datei.open(QIODevice::ReadOnly) || datei.isSequential()) return d;
@@ -52,11 +53,15 @@ BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t gr
         if (!a) return d;
         const std::optional<std::uint64_t> neben = band_bedarf(*a, groesse, cw, ch, verhaeltnis, grenze, e);
         if (!neben) return d;
-        d.bytes.resize(static_cast<std::size_t>(groesse));
-        if (!datei.seek(0) || datei.read(reinterpret_cast<char*>(d.bytes.data()), groesse) != groesse)
+        if (vor_dem_lesen) vor_dem_lesen(*a, *neben);
+        // read into fresh memory as it is: zeroing it first would touch every page twice
+        d.bytes = speicher_anlegen(static_cast<std::size_t>(groesse));
+        if (!d.bytes) return BandDatei{};
+        d.groesse = static_cast<std::size_t>(groesse);
+        if (!datei.seek(0) || datei.read(reinterpret_cast<char*>(d.bytes.get()), groesse) != groesse)
             return BandDatei{};
         // the header is read once: the file must still begin with the bytes it was read from
-        if (std::memcmp(kopf.data(), d.bytes.data(), a->scan_anfang) != 0) return BandDatei{};
+        if (std::memcmp(kopf.data(), d.bytes.get(), a->scan_anfang) != 0) return BandDatei{};
         d.neben = *neben;
         d.aufbau = std::move(a);
     } catch (const std::bad_alloc&) {

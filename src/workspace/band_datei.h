@@ -7,21 +7,28 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 struct BandDatei {
-    // the whole file; empty when the bands are not the way
-    std::vector<std::uint8_t> bytes;
+    // the whole file (groesse bytes); null when the bands are not the way
+    std::shared_ptr<std::uint8_t> bytes;
+    std::size_t groesse = 0;
     // its header, read before the file, whenever bytes holds the file
     std::optional<JpegAufbau> aufbau;
     // what the band decode holds beside the photo and its copy: the file and the bands' memory
     std::uint64_t neben = 0;
 };
 
+// Called once the header is read and the bands fit, before the file's bytes are: a's photo and neben, the
+// bytes the bands will hold beside it.
+using VorDemLesen = std::function<void(const JpegAufbau& a, std::uint64_t neben)>;
+
 // The JPEG at pfad for a band decode in e.baender bands on a canvas of cw x ch (at device pixel ratio
 // verhaeltnis), within grenze bytes.
 BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e,
-                           double verhaeltnis = 1.0);
+                           double verhaeltnis = 1.0, const VorDemLesen& vor_dem_lesen = {});
 
 // The header of the JPEG whose first bytes read returns, read in growing steps up to hoechstens bytes; none
 // when it is no JPEG for bands or larger than that. read(n) gives the file's first n bytes (fewer at its

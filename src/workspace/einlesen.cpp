@@ -3,6 +3,7 @@
 #include "platform/fenster.h"
 #include "platform/gadgets.h"
 #include "platform/leinwand.h"
+#include "platform/spur.h"
 #include "platform/system.h"
 #include "texte.h"
 #include "zustand.h"
@@ -54,9 +55,11 @@ void ablesungen_auf_foto(float w, float h) {
 void bild_laden(const QString& pfad) {
     const QString name = datei_name(pfad);
     // decoded aside first: a file that yields no photo must not cost the one already loaded
+    std::unique_ptr<Spur> spur = spur_beginnen("abgelegt");
     const Leinwand& leinwand = *zustand.leinwand;
-    EinleseErgebnis neu = foto_einlesen(pfad, leinwand.width(), leinwand.height(), einlese_grenze(),
-                                        einlese_weise_aller_kerne(leinwand.verhaeltnis()));
+    EinleseWeise weise = einlese_weise_aller_kerne(leinwand.verhaeltnis());
+    weise.spur = spur.get();
+    EinleseErgebnis neu = foto_einlesen(pfad, leinwand.width(), leinwand.height(), einlese_grenze(), weise);
     if (neu.fehler == EinleseFehler::KeinJpeg) {
         meldung(QStringLiteral("Die Datei ") + name + QStringLiteral(" ist kein lesbares JPEG-Bild"));
         return;
@@ -72,6 +75,7 @@ void bild_laden(const QString& pfad) {
     zustand.auswahl_aktiv = 0;
     zustand.auswahl_fertig = 0;
     zustand.foto = std::move(neu.bild.foto);
+    spur_markieren(spur.get(), "altes foto freigegeben");
     ablesungen_auf_foto(static_cast<float>(zustand.foto.breite), static_cast<float>(zustand.foto.hoehe));
     zustand.statuszeile->setText(QStringLiteral("Bild ") + name + QStringLiteral(" wird bearbeitet"));
     zustand.anzeige_faktor = neu.bild.masse.faktor;
@@ -82,5 +86,7 @@ void bild_laden(const QString& pfad) {
     zustand.hauptfenster->setWindowTitle(zustand.titel + QStringLiteral(": ") + pfad);
     zustand.bild_geladen = 1;
     zustand.knopf_bild_speichern->setEnabled(true);
+    spur_markieren(spur.get(), "uebernommen");
+    offene_spur_setzen(std::move(spur));
     zustand.leinwand->neu_zeichnen_anfordern();
 }

@@ -1,5 +1,6 @@
 #include "workspace/einlesen_kern.h"
 
+#include "platform/spur.h"
 #include "platform/zeichnen.h"
 #include "workspace/band_datei.h"
 #include "workspace/band_dekodieren.h"
@@ -109,15 +110,32 @@ class Begleiter {
 // The photo's pixmap and, following the decoder row by row or each band on its thread, its display copy.
 class EinleseZiel final : public BandZiel {
   public:
-    EinleseZiel(int cw, int ch, double verhaeltnis, std::uint64_t grenze, bool nebenher)
-        : cw_(cw), ch_(ch), verhaeltnis_(verhaeltnis), grenze_(grenze), nebenher_(nebenher) {}
+    EinleseZiel(int cw, int ch, double verhaeltnis, std::uint64_t grenze, bool nebenher, Spur* spur)
+        : cw_(cw), ch_(ch), verhaeltnis_(verhaeltnis), grenze_(grenze), nebenher_(nebenher), spur_(spur) {}
+
+    // The photo's memory before the file is read, and its pages mapped on another core while it is; grenze
+    // is the intake's bound less what the bands hold beside the photo.
+    void vorbereiten(int breite, int hoehe, int kanaele, std::uint64_t grenze) {
+        grenze_ = grenze;
+        if (!foto_holen(breite, hoehe, kanaele)) return;
+        vorbelegung_.emplace(*foto);
+        spur_markieren(spur_, "speicher angelegt");
+    }
+
+    // The file is in: the decoders map what is left as they go.
+    void vorbelegung_beenden() { vorbelegung_.reset(); }
+
+    void grenze_setzen(std::uint64_t grenze) { grenze_ = grenze; }
 
     std::uint8_t* anlegen(int breite, int hoehe, int kanaele) override {
-        masse = anzeige_masse(breite, hoehe, cw_, ch_, verhaeltnis_);
-        const auto bedarf = einlese_bedarf(breite, hoehe, kanaele, masse.geraete_breite, masse.geraete_hoehe);
-        if (!bedarf || *bedarf > grenze_ || !pixmap_passt(breite, hoehe, kanaele, grenze_)) return nullptr;
-        foto = pixmap_anlegen(breite, hoehe, kanaele);
-        if (!foto) return nullptr;
+        const bool vorbereitet =
+            foto && foto->breite == breite && foto->hoehe == hoehe && foto->kanaele == kanaele;
+        if (!vorbereitet) {
+            vorbelegung_.reset();
+            foto.reset();
+            if (!foto_holen(breite, hoehe, kanaele)) return nullptr;
+            spur_markieren(spur_, "speicher angelegt");
+        }
         // a side of 0 gives no copy, and a photo without one is still a photo
         const bool mit_kopie = masse.breite > 0 && masse.hoehe > 0;
         if (mit_kopie && !nachlauf_.beginnen(foto->sicht(), masse.geraete_breite, masse.geraete_hoehe)) {
@@ -132,6 +150,15 @@ class EinleseZiel final : public BandZiel {
             if (!begleiter_->starten()) begleiter_.reset();
         }
         return foto->speicher.get();
+    }
+
+    // The photo's pixmap within the bound, with its display size; false when it does not fit.
+    bool foto_holen(int breite, int hoehe, int kanaele) {
+        masse = anzeige_masse(breite, hoehe, cw_, ch_, verhaeltnis_);
+        const auto bedarf = einlese_bedarf(breite, hoehe, kanaele, masse.geraete_breite, masse.geraete_hoehe);
+        if (!bedarf || *bedarf > grenze_ || !pixmap_passt(breite, hoehe, kanaele, grenze_)) return false;
+        foto = pixmap_anlegen(breite, hoehe, kanaele);
+        return foto.has_value();
     }
 
     void zeilen_fertig(int n) override {
@@ -187,6 +214,7 @@ class EinleseZiel final : public BandZiel {
     double verhaeltnis_;
     std::uint64_t grenze_;
     bool nebenher_;
+    Spur* spur_;
     bool baender_ = false;
     AnzeigeNachlauf nachlauf_;
     std::optional<Vorbelegung> vorbelegung_;
@@ -200,16 +228,21 @@ namespace {
 
 // Decodes in bands where the file allows, else (or after a band failed) with one decoder from memory.
 LeseErgebnis in_baendern(const BandDatei& datei, const EinleseWeise& weise, EinleseZiel& ziel) {
-    const std::vector<std::uint8_t>& inhalt = datei.bytes;
+    const std::uint8_t* inhalt = datei.bytes.get();
     ziel.baender_an();
     std::vector<int> grenzen;
     const BandEinteilung e{weise.baender, BandEinteilung{}.stueck, weise.bericht};
-    if (baender_dekodieren(inhalt.data(), inhalt.size(), *datei.aufbau, e, ziel, grenzen)) {
+    if (baender_dekodieren(inhalt, datei.groesse, *datei.aufbau, e, ziel, grenzen)) {
+        spur_markieren(weise.spur, "in baendern dekodiert");
         ziel.baender_fertig(grenzen, ziel.masse.geraete_hoehe);
+        spur_markieren(weise.spur, "anzeige an den grenzen");
         return LeseErgebnis::Gelesen;
     }
     ziel.zuruecksetzen();
-    return jpeg_dekodieren(inhalt.data(), inhalt.size(), ziel);
+    spur_markieren(weise.spur, "baender gescheitert");
+    const LeseErgebnis gelesen = jpeg_dekodieren(inhalt, datei.groesse, ziel);
+    spur_markieren(weise.spur, "ein dekodierer");
+    return gelesen;
 }
 
 } // namespace
@@ -231,15 +264,30 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
     EinleseErgebnis e;
     // the file's bytes count against the bound while they are held; a file they would not fit beside its
     // photo is read from disk by one decoder
-    BandDatei datei = weise.baender > 1 ? band_datei_laden(pfad, cw, ch, grenze,
-                                                           BandEinteilung{weise.baender}, weise.verhaeltnis)
-                                        : BandDatei{};
-    EinleseZiel ziel(cw, ch, weise.verhaeltnis, grenze - datei.neben, weise.nebenher);
-    if (weise.baender > 1 && datei.bytes.empty() && weise.bericht)
-        *weise.bericht = BandBericht{BandAblehnung::NichtGelesen};
-    const LeseErgebnis gelesen =
-        datei.bytes.empty() ? jpeg_dekodieren(pfad, ziel) : in_baendern(datei, weise, ziel);
+    EinleseZiel ziel(cw, ch, weise.verhaeltnis, grenze, weise.nebenher, weise.spur);
+    BandDatei datei;
+    if (weise.baender > 1)
+        datei = band_datei_laden(pfad, cw, ch, grenze, BandEinteilung{weise.baender}, weise.verhaeltnis,
+                                 [&](const JpegAufbau& a, std::uint64_t neben) {
+                                     ziel.vorbereiten(a.breite, a.hoehe, a.komponenten, grenze - neben);
+                                 });
+    ziel.vorbelegung_beenden();
+    spur_markieren(weise.spur, "datei gelesen");
+    if (!datei.bytes) {
+        // one decoder from disk: the photo prepared for the bands goes back, so the bound holds
+        ziel.zuruecksetzen();
+        ziel.grenze_setzen(grenze);
+        if (weise.baender > 1 && weise.bericht) *weise.bericht = BandBericht{BandAblehnung::NichtGelesen};
+    }
+    LeseErgebnis gelesen = LeseErgebnis::KeinJpeg;
+    if (!datei.bytes) {
+        gelesen = jpeg_dekodieren(pfad, ziel);
+        spur_markieren(weise.spur, "ein dekodierer von der platte");
+    } else {
+        gelesen = in_baendern(datei, weise, ziel);
+    }
     datei = BandDatei{};
+    spur_markieren(weise.spur, "datei freigegeben");
     switch (gelesen) {
     case LeseErgebnis::Gelesen:
         break;
@@ -252,6 +300,7 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
     }
     // the copy first: its thread reads the photo until then
     e.bild.anzeige = ziel.anzeige();
+    spur_markieren(weise.spur, "anzeige fertig");
     e.bild.foto = std::move(*ziel.foto);
     e.bild.masse = ziel.masse;
     return e;

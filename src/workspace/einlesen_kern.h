@@ -10,6 +10,7 @@
 #include <optional>
 
 struct BandBericht;
+class Spur;
 
 // Display scale of a photo on the canvas.
 struct AnzeigeMasse {
@@ -71,6 +72,8 @@ struct EinleseWeise {
     BandBericht* bericht = nullptr;
     // device pixels per canvas pixel: the display copy is made at that resolution
     double verhaeltnis = 1.0;
+    // when set, each step of the intake is marked in it
+    Spur* spur = nullptr;
 };
 
 // The same, decoding as weise says; the first form uses every core the process may use.

@@ -1,6 +1,7 @@
 #include "workspace/leinwand_zeichnen.h"
 
 #include "platform/leinwand.h"
+#include "platform/spur.h"
 #include "platform/zeichnen.h"
 #include "workspace/einpassen.h"
 #include "zustand.h"
@@ -39,5 +40,6 @@ void leinwand_zeichnen() {
     } else {
         text_zeichnen(flaeche, zustand.leinwand_schrift.get(), zustand.leinwand_text, 50, 50, schwarz);
     }
+    offene_spur_markieren("leinwand gemalt");
     leinwand->praesentieren();
 }
