@@ -8,8 +8,9 @@ ARGS       ?=
 FUZZ_SECONDS ?= 60
 ORIGINALE  ?=
 STRESS_SEKUNDEN ?= 600
+FENSTER_LAEUFE ?= 7
 
-.PHONY: run test test-desktops platzierung-aufnehmen deps build build-asan unit-test asan-test format-check bench stress install package screenshots fuzz originale clean
+.PHONY: run test test-desktops fenster-zeit platzierung-aufnehmen deps build build-asan unit-test asan-test format-check bench stress install package screenshots fuzz originale clean
 
 deps:
 	@scripts/install-deps
@@ -63,6 +64,12 @@ platzierung-aufnehmen: deps $(BUILD)/CMakeCache.txt
 
 bench: build
 	$(BUILD)/bench/kadrino_bench
+
+# drop to picture in the real window under Xvfb against djpeg: 24 MP, 100 MP, and 24 MP after 100 MP,
+# FENSTER_LAEUFE trials each; KADRINO_SPUR=1 prints each step of every intake
+fenster-zeit: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target kadrino kadrino_bench
+	scripts/fenster-zeit $(BUILD) $(FENSTER_LAEUFE)
 
 # band decode and encode against one decoder and one encoder on generated JPEGs for STRESS_SEKUNDEN seconds;
 # failing files are kept in $(BUILD)/stress-funde/
