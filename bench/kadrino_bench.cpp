@@ -691,20 +691,34 @@ int export_befehl(char** argumente, const Optionen& o) {
 }
 
 // What the first write into fresh memory costs against a second write into the same pages: the part of an
-// intake that no decoder can avoid, since the photo has to be held.
+// intake that no decoder can avoid, since the photo has to be held. Three ways to the memory: malloc's own
+// (small pages), the pixmaps' block advised for huge pages, and that block again from the reuse store.
 int seiten_befehl(const char* mib_text) {
     int mib = 0;
     if (!zahl(mib_text, mib) || mib <= 0 || mib > 65536) return 2;
+    const std::size_t bytes = static_cast<std::size_t>(mib) << 20;
+    const auto schreiben = [&](std::uint8_t* p, int wert) {
+        const auto a = Uhr::now();
+        std::memset(p, wert, bytes);
+        return millisekunden(a, Uhr::now());
+    };
+    auto* klein = static_cast<std::uint8_t*>(std::malloc(bytes));
+    if (!klein) return 1;
+    const double klein_erst = schreiben(klein, 1), klein_zweit = schreiben(klein, 2);
+    std::free(klein);
     pixmap_vorrat_freigeben();
-    const auto a = Uhr::now();
-    std::optional<Pixmap> bild = pixmap_anlegen(1 << 20, mib, 1);
-    if (!bild) return 1;
-    std::memset(bild->zeile(0), 1, static_cast<std::size_t>(mib) << 20);
-    const auto b = Uhr::now();
-    std::memset(bild->zeile(0), 2, static_cast<std::size_t>(mib) << 20);
-    const auto c = Uhr::now();
-    std::printf("%d MiB: erstes Schreiben %.1f ms, zweites %.1f ms\n", mib, millisekunden(a, b),
-                millisekunden(b, c));
+    std::shared_ptr<std::uint8_t> gross = speicher_anlegen(bytes);
+    if (!gross) return 1;
+    const std::uint8_t* adresse = gross.get();
+    const double gross_erst = schreiben(gross.get(), 1), gross_zweit = schreiben(gross.get(), 2);
+    gross.reset();
+    gross = speicher_anlegen(bytes);
+    if (!gross) return 1;
+    const double wieder = schreiben(gross.get(), 3);
+    std::printf("%d MiB: kleine Seiten erstes Schreiben %.1f ms, zweites %.1f ms; große Seiten erstes %.1f ms, "
+                "zweites %.1f ms; wiederverwendet%s %.1f ms\n",
+                mib, klein_erst, klein_zweit, gross_erst, gross_zweit,
+                gross.get() == adresse ? "" : " (nicht derselbe Block)", wieder);
     return 0;
 }
 
