@@ -8,7 +8,7 @@
 #include <vector>
 
 // Bits looked at at once by the Huffman tables: 13 walks a 24 MP photo fastest (measured against 11, 12, 15
-// and 16; 14 about as fast), and the walk's two lookups to a refill need huff_blick + 15 <= 28.
+// and 16), and the walk's two lookups to a refill need huff_blick + 15 <= 28.
 constexpr int huff_blick = 13;
 
 // One Huffman table of a DHT segment, for decoding and for encoding.

@@ -52,8 +52,7 @@ inline int dc_differenz(BitLeser& l, int s) {
 } // namespace
 
 // At least 56 bits at hand in l: in one load where the data ahead holds no 0xFF up to frei, else byte by byte
-// through l_ (then up to 64 bits, so the next call must come after l took some), and a new frei once l has
-// passed the old one.
+// through l_ (then up to 64 bits), and a new frei once l has passed the old one.
 [[gnu::always_inline]] inline void EntropieLauf::fuellen(BitLeser& l, std::size_t& frei) {
     if (l.bits() > 56) return;
     if (l.frei_vor(frei)) [[likely]] {
