@@ -2,8 +2,8 @@
 //
 //   kadrino_bench                        the whole run, printed as a table
 //   kadrino_bench nur TEIL...            only these parts of it: photos by key (12mp, 24mp, 24mp-prog, 100mp,
-//                                        24mp-422, 12mp-rst, 24mp-rst4), the sections export, zeichnen, and
-//                                        laeufe=N to cap every count of runs
+//                                        24mp-422, 12mp-rst, 24mp-rst4), the sections export, zeichnen, lauf,
+//                                        and laeufe=N to cap every count of runs
 //   kadrino_bench einlesen FOTO [baender=N] [ppm=DATEI] [spur]
 //                                        one intake (decode and display copy), headless; in N bands (1: one
 //                                        decoder) instead of the program's own choice, and the decoded photo
@@ -16,9 +16,17 @@
 //                                        a photo-like JPEG to measure with (4:2:0 at quality 90 unless told)
 //   kadrino_bench seiten MIB             writing fresh pixmap memory once, then again (the cost of first
 //   touch)
+//   kadrino_bench lauf FOTO... [laeufe=N]
+//                                        the entropy walk over the whole scan against libjpeg's whole decode
+//                                        of the same file in memory, alternately, in thread CPU time: their
+//                                        share p bounds what bands can gain (two bands: 1/(2-p) of one
+//                                        decoder); "nur lauf" does it on the 24 MP, 24 MP 4:2:2 and 100 MP
+//                                        photos
 
 #include "export/datei_ersetzen.h"
 #include "export/export_kern.h"
+#include "jpeg/aufbau.h"
+#include "jpeg/lauf.h"
 #include "platform/spur.h"
 #include "platform/zeichnen.h"
 #include "workspace/band_dekodieren.h"
@@ -46,6 +54,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -205,6 +214,37 @@ bool libjpeg_dekodieren(const QString& pfad) {
     return true;
 }
 
+// libjpeg's whole decode of a file in memory, default settings, rows into one reused buffer.
+bool libjpeg_im_speicher(const QByteArray& datei) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr fehler{};
+    info.err = jpeg_std_error(&fehler);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(datei.constData()),
+                 static_cast<unsigned long>(datei.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    std::vector<std::uint8_t> zeile(static_cast<std::size_t>(info.output_width) * info.output_components);
+    JSAMPROW z = zeile.data();
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, &z, 1);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// The walk a band decode does before its band can start, over every MCU of the scan, the header's tables
+// built as the band decode builds them; false when the file is not for the walk or the walk fails.
+bool ganzer_lauf(const QByteArray& datei) {
+    const auto* d = reinterpret_cast<const std::uint8_t*>(datei.constData());
+    const auto n = static_cast<std::size_t>(datei.size());
+    const std::optional<JpegAufbau> a = aufbau_lesen(d, n);
+    if (!a) return false;
+    EntropieLauf lauf(*a, d, n);
+    return lauf.mcus(static_cast<std::int64_t>(a->mcus_pro_zeile) * a->mcu_zeilen);
+}
+
 // libjpeg's own encode of a pixmap at quality 95 into memory, rows handed over straight from the pixmap.
 std::size_t libjpeg_kodieren(const Pixmap& bild) {
     jpeg_compress_struct info{};
@@ -281,6 +321,44 @@ Paar paarweise(int laeufe, const std::function<void()>& eins, const std::functio
     }
     return {median(a), median(b), *std::min_element(faktoren.begin(), faktoren.end()),
             *std::max_element(faktoren.begin(), faktoren.end())};
+}
+
+double faden_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The walk against libjpeg's decode on one file, alternately, each call timed in this thread's CPU time
+// (other load on the machine then counts little): medians with their ranges and p, the median of the pairs'
+// ratios with its range.
+bool lauf_anteil(const char* name, const QByteArray& datei, int laeufe) {
+    std::vector<double> lauf, dekodieren, anteile;
+    bool gut = true;
+    for (int i = 0; i < laeufe; ++i) {
+        double t = faden_ms();
+        gut = ganzer_lauf(datei) && gut;
+        lauf.push_back(faden_ms() - t);
+        t = faden_ms();
+        gut = libjpeg_im_speicher(datei) && gut;
+        dekodieren.push_back(faden_ms() - t);
+        anteile.push_back(lauf.back() / dekodieren.back());
+    }
+    const auto [lmin, lmax] = std::minmax_element(lauf.begin(), lauf.end());
+    const auto [dmin, dmax] = std::minmax_element(dekodieren.begin(), dekodieren.end());
+    const auto [amin, amax] = std::minmax_element(anteile.begin(), anteile.end());
+    std::printf("%-26s %7.1f (%6.1f-%6.1f) %7.1f (%6.1f-%6.1f) %6.3f (%5.3f-%5.3f)%s\n", name, median(lauf),
+                *lmin, *lmax, median(dekodieren), *dmin, *dmax, median(anteile), *amin, *amax,
+                gut ? "" : "  (Lauf gescheitert)");
+    return gut;
+}
+
+void lauf_kopf(int laeufe) {
+    double last[3] = {0, 0, 0};
+    if (getloadavg(last, 3) > 0) std::printf("Last des Rechners: %.2f (1 min)\n", last[0]);
+    std::printf("Lauf gegen libjpeg im Speicher, abwechselnd, %d Paare, Faden-CPU-Zeit (Median, Min-Max)\n",
+                laeufe);
+    std::printf("%-26s %23s %23s %19s\n", "Foto", "Lauf ms", "libjpeg ms", "p = Lauf/libjpeg");
 }
 
 std::string eigenes_programm() {
@@ -466,6 +544,26 @@ void zeichnen_messen(const Auswahl& auswahl, const QImage& anzeige24) {
                 malen, "-", "-");
 }
 
+// The walk's share p on the photos bands are for; the photos of the run are taken where it made them.
+bool lauf_teil(const Auswahl& auswahl, const QTemporaryDir& ordner) {
+    const int laeufe = auswahl.laeufe(9);
+    std::printf("\n");
+    lauf_kopf(laeufe);
+    bool gut = true;
+    for (const Testfoto& f : testfotos) {
+        const bool gemeint = std::strcmp(f.schluessel, "24mp") == 0 ||
+                             std::strcmp(f.schluessel, "24mp-422") == 0 ||
+                             std::strcmp(f.schluessel, "100mp") == 0;
+        if (!gemeint) continue;
+        const QString pfad = ordner.filePath(QString::fromLatin1(f.schluessel) + ".jpg");
+        if (!QFileInfo::exists(pfad) && !foto_erzeugen(pfad, f.breite, f.hoehe, f.kodierung)) return false;
+        QFile datei(pfad);
+        if (!datei.open(QIODevice::ReadOnly)) return false;
+        gut = lauf_anteil(f.name, datei.readAll(), laeufe) && gut;
+    }
+    return gut;
+}
+
 int alles_messen(const Auswahl& auswahl) {
     QTemporaryDir ordner;
     if (!ordner.isValid()) return 1;
@@ -526,6 +624,7 @@ int alles_messen(const Auswahl& auswahl) {
         speicher_zeilen.push_back(text);
     }
     if (auswahl.will("zeichnen")) zeichnen_messen(auswahl, anzeige24);
+    if (auswahl.will("lauf") && !lauf_teil(auswahl, ordner)) return 1;
     if (auswahl.will("export")) export_messen(auswahl, foto24);
 
     std::printf(
@@ -570,7 +669,7 @@ std::optional<Auswahl> auswahl_lesen(int argc, char** argv) {
             if (auswahl.hoechstens <= 0) return std::nullopt;
             continue;
         }
-        const bool bekannt = teil == "export" || teil == "zeichnen" ||
+        const bool bekannt = teil == "export" || teil == "zeichnen" || teil == "lauf" ||
                              std::any_of(std::begin(testfotos), std::end(testfotos),
                                          [&](const Testfoto& f) { return teil == f.schluessel; });
         if (!bekannt) return std::nullopt;
@@ -715,10 +814,11 @@ int seiten_befehl(const char* mib_text) {
     gross = speicher_anlegen(bytes);
     if (!gross) return 1;
     const double wieder = schreiben(gross.get(), 3);
-    std::printf("%d MiB: kleine Seiten erstes Schreiben %.1f ms, zweites %.1f ms; große Seiten erstes %.1f ms, "
-                "zweites %.1f ms; wiederverwendet%s %.1f ms\n",
-                mib, klein_erst, klein_zweit, gross_erst, gross_zweit,
-                gross.get() == adresse ? "" : " (nicht derselbe Block)", wieder);
+    std::printf(
+        "%d MiB: kleine Seiten erstes Schreiben %.1f ms, zweites %.1f ms; große Seiten erstes %.1f ms, "
+        "zweites %.1f ms; wiederverwendet%s %.1f ms\n",
+        mib, klein_erst, klein_zweit, gross_erst, gross_zweit,
+        gross.get() == adresse ? "" : " (nicht derselbe Block)", wieder);
     return 0;
 }
 
@@ -751,6 +851,28 @@ int erzeugen_befehl(int argc, char** argv) {
     return foto_erzeugen(QFile::decodeName(argv[2]), b, h, k) ? 0 : 1;
 }
 
+// The walk's share on the files given; laeufe=N pairs (9 unless told).
+int lauf_befehl(int argc, char** argv) {
+    int laeufe = 9;
+    std::vector<const char*> dateien;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "laeufe=", 7) == 0) {
+            if (!zahl(argv[i] + 7, laeufe) || laeufe < 1) return 2;
+        } else {
+            dateien.push_back(argv[i]);
+        }
+    }
+    if (dateien.empty()) return 2;
+    lauf_kopf(laeufe);
+    bool gut = true;
+    for (const char* pfad : dateien) {
+        QFile datei(QFile::decodeName(pfad));
+        if (!datei.open(QIODevice::ReadOnly)) return 1;
+        gut = lauf_anteil(QFileInfo(datei).fileName().toUtf8().constData(), datei.readAll(), laeufe) && gut;
+    }
+    return gut ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -770,11 +892,13 @@ int main(int argc, char** argv) {
     }
     if (befehl == "erzeugen" && argc >= 5) return erzeugen_befehl(argc, argv);
     if (befehl == "seiten" && argc == 3) return seiten_befehl(argv[2]);
+    if (befehl == "lauf" && argc >= 3) return lauf_befehl(argc - 2, argv + 2);
     std::fprintf(
         stderr,
         "Aufruf: kadrino_bench [nur TEIL... [laeufe=N] | einlesen FOTO [baender=N] [ppm=DATEI] [spur] |"
         " export FOTO X Y B H MAXB MAXH ZIEL [baender=N] |"
-        " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB]\n"
-        "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen\n");
+        " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB |"
+        " lauf FOTO... [laeufe=N]]\n"
+        "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen lauf\n");
     return 2;
 }

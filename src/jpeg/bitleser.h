@@ -64,6 +64,24 @@ class BitLeser {
     void auffuellen() {
         if (bits_ <= 56) nachladen();
     }
+    // For a hot loop that refills without a branch. frei_bis: where the bytes without 0xFF from the next one
+    // to read on end (the next 0xFF, the stop, or the bound); frei_vor(frei): the eight bytes a refill reads
+    // lie before frei; hinter(p): the next byte to read lies past p, so a frei found before is used up.
+    std::size_t frei_bis() const {
+        if (marker_) return pos_;
+        const void* f = std::memchr(daten_ + pos_, 0xFF, grenze_ - pos_);
+        return f ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(f) - daten_) : grenze_;
+    }
+    bool frei_vor(std::size_t frei) const { return pos_ + 8 <= frei; }
+    bool hinter(std::size_t p) const { return pos_ > p; }
+    // The refill where frei_vor holds and at most 56 bits are at hand: one load, no branch, then 56 to 63
+    // bits at hand. The bits past bits() may then be the data's next bits instead of zeros: the ones any
+    // later refill puts there.
+    void frei_auffuellen() {
+        puffer_ |= acht_bytes(daten_ + pos_) >> bits_;
+        pos_ += static_cast<std::size_t>((63 - bits_) >> 3);
+        bits_ |= 56;
+    }
     // The bits at hand, the next one on top.
     std::uint64_t oben() const { return puffer_; }
     // Bits at hand, the zero bits after a stop included.

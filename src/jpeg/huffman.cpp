@@ -2,14 +2,18 @@
 
 namespace {
 
-// The entries of HuffTabelle::mehrere: bits taken (4 bits), the coefficient index's step (7 bits), and
-// whether the block ended with an end-of-block code; 0 when not even one symbol fits.
+// The entries of HuffTabelle::mehrere: the bits taken (bits 0-5, so that a shift by the entry masked to six
+// bits takes them), whether the block ends with an end-of-block code (bit 6), and the coefficient index's
+// step with that code counted as one more (bits 7-13). An entry without a symbol steps past any block, so the
+// walk's one bound check sends it to the symbol-by-symbol path.
 constexpr std::uint16_t mehrere_eintrag(int bits, int schritt, bool eob) {
-    return static_cast<std::uint16_t>(bits | schritt << 4 | (eob ? 1 << 11 : 0));
+    return static_cast<std::uint16_t>(bits | (eob ? 1 << 6 : 0) | (schritt + (eob ? 1 : 0)) << 7);
 }
+constexpr std::uint16_t mehrere_keiner = 0x7F << 7;
 
-// Several AC symbols within the huff_blick bits of idx, each with its extra bits: one lookup then steps
-// over short runs of small coefficients, the bulk of a photo's data. Steps beyond a block are never used.
+// The AC symbols whose codes lie within the huff_blick bits of idx, each with its extra bits, the last one's
+// possibly reaching past those bits (the walk needs their count, not their value): one lookup then steps over
+// runs of small coefficients, the bulk of a photo's data. Steps beyond a block are never used.
 std::uint16_t mehrere_bauen(const HuffTabelle& t, std::uint32_t idx) {
     int bits = 0, schritt = 0;
     while (bits < huff_blick) {
@@ -20,11 +24,11 @@ std::uint16_t mehrere_bauen(const HuffTabelle& t, std::uint32_t idx) {
         const int r = (e & 0xFF) >> 4, s = e & 15;
         if (s == 0 && r != 15) return mehrere_eintrag(bits + laenge, schritt, true);
         const int weiter = s == 0 ? 16 : r + 1;
-        if (bits + laenge + s > huff_blick || schritt + weiter > 64) break;
+        if (schritt + weiter > 64) break;
         bits += laenge + s;
         schritt += weiter;
     }
-    return bits == 0 ? 0 : mehrere_eintrag(bits, schritt, false);
+    return bits == 0 ? mehrere_keiner : mehrere_eintrag(bits, schritt, false);
 }
 
 } // namespace

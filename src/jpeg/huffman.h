@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-// Bits looked at at once by the Huffman tables: 14 takes the most symbols per lookup while the tables still
-// sit in the second-level cache (measured against 9, 11, 13 and 15 on a 24 MP photo).
-constexpr int huff_blick = 14;
+// Bits looked at at once by the Huffman tables: 13 walks a 24 MP photo fastest (measured against 11, 12, 15
+// and 16), and the walk's two lookups to a refill need huff_blick + 15 <= 28.
+constexpr int huff_blick = 13;
 
 // One Huffman table of a DHT segment, for decoding and for encoding.
 struct HuffTabelle {
@@ -21,7 +21,8 @@ struct HuffTabelle {
     // by the next huff_blick bits: (code length << 8) | symbol, 0 when the code is longer; empty until
     // huff_nachschlagen_bauen
     std::vector<std::uint16_t> einzeln;
-    // by the next huff_blick bits, for AC tables: several symbols at once, see huffman.cpp; 0 for none
+    // by the next huff_blick bits, for AC tables: several symbols at once with their extra bits, see
+    // huffman.cpp
     std::vector<std::uint16_t> mehrere;
     // canonical decoding of longer codes: largest code of each length (-1 for none) and the index offset
     std::array<std::int32_t, 18> groesster{};

@@ -16,20 +16,96 @@ void EntropieLauf::laden(BitStelle s) {
     if (!l_.laden(s)) gestoppt_ = true;
 }
 
-int EntropieLauf::symbol(const HuffTabelle& t) {
-    const std::uint16_t e = t.einzeln[static_cast<std::size_t>(l_.oben() >> (64 - huff_blick))];
-    if (e != 0) {
-        l_.weg(e >> 8);
-        return e & 0xFF;
+namespace {
+
+// A code longer than huff_blick bits, by the canonical code's largest code of each length: (length << 8) |
+// symbol, or -1 when no length up to 16 fits. Out of line, so that the hot loop keeps its bits in registers.
+[[gnu::noinline]] int langer_code(const HuffTabelle& t, std::uint64_t oben) {
+    for (int l = huff_blick + 1; l <= 16; ++l) {
+        const auto code = static_cast<std::int32_t>(oben >> (64 - l));
+        if (code <= t.groesster[static_cast<std::size_t>(l)])
+            return l << 8 |
+                   t.werte[static_cast<std::size_t>((code + t.versatz[static_cast<std::size_t>(l)]) & 0xFF)];
     }
-    int l = huff_blick + 1;
-    std::int32_t code = static_cast<std::int32_t>(l_.oben() >> (64 - l));
-    while (code > t.groesster[static_cast<std::size_t>(l)]) {
-        if (++l > 16) return -1;
-        code = static_cast<std::int32_t>(l_.oben() >> (64 - l));
+    return -1;
+}
+
+// The next symbol of t, its code taken; -1 for a code not in the table.
+inline int symbol(BitLeser& l, const HuffTabelle& t) {
+    int e = t.einzeln[static_cast<std::size_t>(l.oben() >> (64 - huff_blick))];
+    if (e == 0) {
+        e = langer_code(t, l.oben());
+        if (e < 0) return -1;
     }
-    l_.weg(l);
-    return t.werte[static_cast<std::size_t>((code + t.versatz[static_cast<std::size_t>(l)]) & 0xFF)];
+    l.weg(e >> 8);
+    return e & 0xFF;
+}
+
+// The DC difference of a category s whose extra bits are on top of l, taken.
+inline int dc_differenz(BitLeser& l, int s) {
+    if (s == 0) return 0;
+    const auto roh = static_cast<int>(l.oben() >> (64 - s));
+    l.weg(s);
+    return roh < 1 << (s - 1) ? roh - (1 << s) + 1 : roh;
+}
+
+} // namespace
+
+// At least 56 bits at hand in l: in one load where the data ahead holds no 0xFF up to frei, else byte by byte
+// through l_ (then up to 64 bits), and a new frei once l has passed the old one.
+[[gnu::always_inline]] inline void EntropieLauf::fuellen(BitLeser& l, std::size_t& frei) {
+    if (l.bits() > 56) return;
+    if (l.frei_vor(frei)) [[likely]] {
+        l.frei_auffuellen();
+        return;
+    }
+    l_ = l;
+    l_.auffuellen();
+    l = l_;
+    if (l.hinter(frei)) frei = l.frei_bis();
+}
+
+// A lookup of HuffTabelle::mehrere takes at most huff_blick bits of codes and 15 extra bits: two to a refill.
+static_assert(2 * (huff_blick + 15) <= 56);
+
+// The AC codes of a block up to its end-of-block code or its last coefficient; false for a code not in the
+// table.
+[[gnu::always_inline]] inline bool EntropieLauf::ac_lesen(BitLeser& l, std::size_t& frei,
+                                                          const HuffTabelle& ta) {
+    const std::uint16_t* mehrere = ta.mehrere.data();
+    for (int i = 1;;) {
+        fuellen(l, frei);
+        unsigned m = mehrere[static_cast<std::size_t>(l.oben() >> (64 - huff_blick))];
+        // a run ending in end-of-block must leave the block open before that code
+        int weiter = i + static_cast<int>(m >> 7);
+        if (weiter <= 64) [[likely]] {
+            l.weg(static_cast<int>(m & 63));
+            if (m & 64) return true;
+            i = weiter;
+            m = mehrere[static_cast<std::size_t>(l.oben() >> (64 - huff_blick))];
+            weiter = i + static_cast<int>(m >> 7);
+            if (weiter <= 64) [[likely]] {
+                l.weg(static_cast<int>(m & 63));
+                if (m & 64) return true;
+                i = weiter;
+                continue;
+            }
+        }
+        // the block is full, a run would pass its end, or the lookup holds no whole code: one symbol
+        if (i >= 64) return true;
+        if (l.bits() < 32) fuellen(l, frei);
+        const int sym = symbol(l, ta);
+        if (sym < 0) return false;
+        const int r = sym >> 4, z = sym & 15;
+        if (z != 0) {
+            l.weg(z);
+            i += r + 1;
+        } else if (r == 15) {
+            i += 16;
+        } else {
+            return true;
+        }
+    }
 }
 
 bool EntropieLauf::restart_lesen() {
@@ -50,79 +126,62 @@ bool EntropieLauf::restart_faellig() const {
     return a_.restart > 0 && mcu_ > 0 && mcu_ % a_.restart == 0 && restart_vor_ != mcu_;
 }
 
-bool EntropieLauf::vor_mcu() {
+inline bool EntropieLauf::vor_mcu(BitLeser& l) {
     if (gestoppt_ || mcu_ >= static_cast<std::int64_t>(a_.mcus_pro_zeile) * a_.mcu_zeilen) return false;
-    if (restart_faellig() && !restart_lesen()) return false;
-    return true;
+    if (!restart_faellig()) return true;
+    l_ = l;
+    const bool gut = restart_lesen();
+    l = l_;
+    return gut;
 }
 
-template <bool mit_dc> bool EntropieLauf::mcu_lesen(std::array<DcCode, 4>* dc) {
+template <bool mit_dc>
+[[gnu::always_inline]] inline bool EntropieLauf::mcu_lesen(BitLeser& l, std::size_t& frei,
+                                                           std::array<DcCode, 4>* dc) {
     for (int c = 0; c < a_.komponenten; ++c) {
         const ScanKomponente& k = a_.scan[static_cast<std::size_t>(c)];
         const HuffTabelle& td = a_.dc_tabellen[static_cast<std::size_t>(k.dc)];
         const HuffTabelle& ta = a_.ac_tabellen[static_cast<std::size_t>(k.ac)];
         for (int b = 0; b < k.bloecke; ++b) {
-            if (l_.bits() < 32) l_.auffuellen();
+            fuellen(l, frei);
             BitStelle anfang;
             if constexpr (mit_dc)
-                if (b == 0) anfang = l_.stelle();
-            const int s = symbol(td);
+                if (b == 0) anfang = l.stelle();
+            const int s = symbol(l, td);
             if (s < 0) return false;
-            int differenz = 0;
-            if (s > 0) {
-                const auto roh = static_cast<int>(l_.oben() >> (64 - s));
-                differenz = roh < 1 << (s - 1) ? roh - (1 << s) + 1 : roh;
-                l_.weg(s);
-            }
+            const int differenz = dc_differenz(l, s);
             praediktor_[static_cast<std::size_t>(c)] += differenz;
             if constexpr (mit_dc)
-                if (b == 0) (*dc)[static_cast<std::size_t>(c)] = DcCode{anfang, l_.stelle(), differenz};
-            for (int i = 1; i < 64;) {
-                if (l_.bits() < 32) l_.auffuellen();
-                const std::uint16_t m = ta.mehrere[static_cast<std::size_t>(l_.oben() >> (64 - huff_blick))];
-                const int schritt = m >> 4 & 0x7F, eob = m >> 11;
-                // a run ending in end-of-block must leave the block open before that code
-                if (m != 0 && i + schritt + eob <= 64) {
-                    l_.weg(m & 15);
-                    i += schritt;
-                    if (eob) break;
-                    continue;
-                }
-                const int sym = symbol(ta);
-                if (sym < 0) return false;
-                const int r = sym >> 4, z = sym & 15;
-                if (z != 0) {
-                    l_.weg(z);
-                    i += r + 1;
-                } else if (r == 15) {
-                    i += 16;
-                } else {
-                    break;
-                }
-            }
+                if (b == 0) (*dc)[static_cast<std::size_t>(c)] = DcCode{anfang, l.stelle(), differenz};
+            if (!ac_lesen(l, frei, ta)) return false;
         }
     }
     // past the data into the zero bits: the file ends or a marker comes too early
-    if (l_.ueberlaufen()) return false;
+    if (l.ueberlaufen()) return false;
     ++mcu_;
     return true;
 }
 
 bool EntropieLauf::mcus(std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i)
-        if (!vor_mcu() || !mcu_lesen<false>(nullptr)) {
-            gestoppt_ = true;
-            return false;
-        }
-    return true;
+    BitLeser l = l_;
+    std::size_t frei = frei_;
+    bool gut = true;
+    for (std::int64_t i = 0; i < n && gut; ++i)
+        gut = vor_mcu(l) && mcu_lesen<false>(l, frei, nullptr);
+    l_ = l;
+    frei_ = frei;
+    if (!gut) gestoppt_ = true;
+    return gut;
 }
 
 bool EntropieLauf::mcu_mit_dc(std::array<DcCode, 4>& dc) {
-    if (!vor_mcu() || !mcu_lesen<true>(&dc)) {
-        gestoppt_ = true;
-        return false;
-    }
-    return true;
+    BitLeser l = l_;
+    std::size_t frei = frei_;
+    const bool gut = vor_mcu(l) && mcu_lesen<true>(l, frei, &dc);
+    l_ = l;
+    frei_ = frei;
+    if (!gut) gestoppt_ = true;
+    return gut;
 }
 
 MkuZustand EntropieLauf::zustand() {

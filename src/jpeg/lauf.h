@@ -49,10 +49,13 @@ class EntropieLauf {
   private:
     bool restart_faellig() const;
     bool restart_lesen();
-    bool vor_mcu();
-    template <bool mit_dc> bool mcu_lesen(std::array<DcCode, 4>* dc);
+    // The walk's bit reader is l_; the MCU loop works on a copy l held in registers, hands it back to l_ for
+    // what is rare (a restart marker, a refill near 0xFF) and takes it again.
+    bool vor_mcu(BitLeser& l);
+    template <bool mit_dc> bool mcu_lesen(BitLeser& l, std::size_t& frei, std::array<DcCode, 4>* dc);
+    bool ac_lesen(BitLeser& l, std::size_t& frei, const HuffTabelle& ta);
+    void fuellen(BitLeser& l, std::size_t& frei);
     void laden(BitStelle s);
-    int symbol(const HuffTabelle& t);
 
     const JpegAufbau& a_;
     const std::uint8_t* daten_;
@@ -63,6 +66,8 @@ class EntropieLauf {
     // the MCU whose restart marker is read already
     std::int64_t restart_vor_ = 0;
     std::array<std::int64_t, 4> praediktor_{};
+    // up to this byte the data ahead holds no 0xFF, as far as known (0: not known)
+    std::size_t frei_ = 0;
 };
 
 // Starts a band's entropy data in w at MCU number mcu (state z from a walk): the first MCU with each
