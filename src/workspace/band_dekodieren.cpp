@@ -20,9 +20,10 @@
 namespace {
 
 // What the walk to a band start costs per MCU row, relative to decoding the row: a band that starts later
-// gets fewer rows. The walk's share is measured (CPU time) on a 24-megapixel 4:2:0 photo at quality 90; the
-// search for restart markers only looks for 0xFF bytes and costs next to nothing.
-constexpr double lauf_anteil = 0.45;
+// gets fewer rows. The walk's share is measured (kadrino_bench lauf, CPU time: 0.24 to 0.26 on 24 and
+// 100 MP photos at quality 90 and 95); the search for restart markers only looks for 0xFF bytes and costs
+// next to nothing.
+constexpr double lauf_anteil = 0.25;
 constexpr double such_anteil = 0.02;
 
 std::int64_t jetzt_ns() {
