@@ -20,6 +20,22 @@ inline std::uint8_t* vier_bytes(std::uint8_t* z, std::uint32_t w) {
     return z;
 }
 
+// The n whole bytes on top of w (n at most 7) to z, a zero after each 0xFF; z must have room for 14.
+inline std::uint8_t* oberste_bytes(std::uint8_t* z, std::uint64_t w, int n) {
+    if (!hat_ff(w)) {
+        // the bytes below the n are zero, and the store of all eight is cheaper than n single ones
+        const std::uint64_t be = std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+        std::memcpy(z, &be, 8);
+        return z + n;
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(w >> (56 - 8 * i));
+        *z++ = byte;
+        if (byte == 0xFF) *z++ = 0;
+    }
+    return z;
+}
+
 } // namespace
 
 void BitSchreiber::leeren() {
@@ -93,8 +109,65 @@ std::size_t BitSchreiber::ausgerichtet_kopieren(const std::uint8_t* daten, std::
     return p;
 }
 
+BitStelle BitSchreiber::kopfbyte_kopieren(const std::uint8_t* daten, BitStelle von, std::size_t bis) {
+    // only a data byte wholly before bis; a marker or a cut stuffing pair is the reader's to judge
+    if (von.bit == 0 || von.byte >= bis) return von;
+    const std::size_t breite = gestopft_breit(daten, von.byte);
+    if (von.byte + breite > bis || (breite == 2 && daten[von.byte + 1] != 0x00)) return von;
+    const int rest = 8 - von.bit;
+    schreiben(daten[von.byte] & ((1u << rest) - 1), rest);
+    return BitStelle{von.byte + breite, 0};
+}
+
+std::size_t BitSchreiber::wortweise_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis) {
+    bytes_leeren();
+    if (!gut_) return von;
+    // the members in locals, as in leeren; fewer than eight bits wait at the top of each round
+    std::uint64_t puffer = puffer_;
+    int belegt = belegt_;
+    std::uint8_t* z = ziel_;
+    std::size_t p = von;
+    while (p + 8 <= bis && ende_ - z >= 16) {
+        const std::uint64_t w = acht_bytes(daten + p);
+        // seven bytes at a time, or those before the first 0xFF
+        int k = 7;
+        if (hat_ff(w)) {
+            k = 0;
+            while (daten[p + static_cast<std::size_t>(k)] != 0xFF)
+                ++k;
+        }
+        if (k > 0) {
+            puffer = puffer << (8 * k) | w >> (64 - 8 * k);
+            belegt += 8 * k;
+            p += static_cast<std::size_t>(k);
+        } else if (daten[p + 1] == 0x00) {
+            puffer = puffer << 8 | 0xFF;
+            belegt += 8;
+            p += 2;
+        } else {
+            // a marker: the reader stops at it as it always does
+            break;
+        }
+        const int n = belegt >> 3;
+        z = oberste_bytes(z, (puffer >> (belegt & 7)) << (64 - 8 * n), n);
+        belegt &= 7;
+    }
+    puffer_ = puffer;
+    belegt_ = belegt;
+    ziel_ = z;
+    return p;
+}
+
 Kopie BitSchreiber::bitweise_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von,
                                       BitStelle bis) {
+    // the long middle a word at a time; the first partial byte, every stop and the end through the reader
+    von = kopfbyte_kopieren(daten, von, bis.byte);
+    if (von.bit == 0) von.byte = wortweise_kopieren(daten, von.byte, bis.byte);
+    return lesend_kopieren(daten, groesse, von, bis);
+}
+
+Kopie BitSchreiber::lesend_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von,
+                                    BitStelle bis) {
     // the reader stops at bis's byte boundary; a partial last byte is read whole and its rest dropped
     std::size_t grenze = bis.byte;
     if (bis.bit > 0 && bis.byte < groesse) grenze += gestopft_breit(daten, bis.byte);

@@ -46,6 +46,9 @@ class BitSchreiber {
     void bytes_leeren();
     std::size_t ausgerichtet_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis);
     Kopie bitweise_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
+    BitStelle kopfbyte_kopieren(const std::uint8_t* daten, BitStelle von, std::size_t bis);
+    std::size_t wortweise_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis);
+    Kopie lesend_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
 
     std::uint8_t* ziel_ = nullptr;
     std::uint8_t* ende_ = nullptr;
