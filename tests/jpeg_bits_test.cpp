@@ -111,7 +111,7 @@ TEST(JpegBits, KopieInStueckenGibtDieBitsDesLesers) {
             bei = k.ende;
             if (!k.vollstaendig || bis.byte >= d.size()) break;
         }
-        w.auffuellen();
+        w.mit_einsen_auffuellen();
         ASSERT_TRUE(w.gut());
 
         std::vector<bool> erwartet;

@@ -54,7 +54,7 @@ BitStelle BitLeser::stelle() const {
     const int zurueck = (echt + 7) / 8;
     std::size_t p = pos_;
     for (int i = 0; i < zurueck; ++i)
-        p -= p >= 2 && daten_[p - 1] == 0x00 && daten_[p - 2] == 0xFF ? 2 : 1;
+        p -= p >= 2 && ist_stopfnull(daten_, p - 1) ? 2 : 1;
     return BitStelle{p, 8 * zurueck - echt};
 }
 
@@ -74,14 +74,4 @@ std::uint64_t bitabstand(const std::uint8_t* daten, BitStelle von, BitStelle bis
     for (std::size_t p = von.byte; p < bis.byte; ++bytes)
         p += gestopft_breit(daten, p);
     return 8 * bytes + static_cast<std::uint64_t>(bis.bit) - static_cast<std::uint64_t>(von.bit);
-}
-
-std::vector<std::uint8_t> entstopfen(const std::uint8_t* daten, std::size_t von, std::size_t bis) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(bis - von);
-    for (std::size_t p = von; p < bis; ++p) {
-        bytes.push_back(daten[p]);
-        if (daten[p] == 0xFF) ++p;
-    }
-    return bytes;
 }

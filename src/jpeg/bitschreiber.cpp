@@ -5,6 +5,13 @@
 
 namespace {
 
+// The byte to z, followed by its stuffing zero when it is an 0xFF; z must have room for two.
+inline std::uint8_t* gestopft_schreiben(std::uint8_t* z, std::uint8_t byte) {
+    z[0] = byte;
+    z[1] = 0;
+    return z + gestopft_breit(z, 0);
+}
+
 // Four bytes to z, a zero after each 0xFF; z must have room for eight.
 inline std::uint8_t* vier_bytes(std::uint8_t* z, std::uint32_t w) {
     if (!hat_ff(w)) {
@@ -12,11 +19,8 @@ inline std::uint8_t* vier_bytes(std::uint8_t* z, std::uint32_t w) {
         std::memcpy(z, &be, 4);
         return z + 4;
     }
-    for (int s = 24; s >= 0; s -= 8) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(w >> s);
-        *z++ = byte;
-        if (byte == 0xFF) *z++ = 0;
-    }
+    for (int s = 24; s >= 0; s -= 8)
+        z = gestopft_schreiben(z, static_cast<std::uint8_t>(w >> s));
     return z;
 }
 
@@ -28,11 +32,8 @@ inline std::uint8_t* oberste_bytes(std::uint8_t* z, std::uint64_t w, int n) {
         std::memcpy(z, &be, 8);
         return z + n;
     }
-    for (int i = 0; i < n; ++i) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(w >> (56 - 8 * i));
-        *z++ = byte;
-        if (byte == 0xFF) *z++ = 0;
-    }
+    for (int i = 0; i < n; ++i)
+        z = gestopft_schreiben(z, static_cast<std::uint8_t>(w >> (56 - 8 * i)));
     return z;
 }
 
@@ -61,9 +62,7 @@ void BitSchreiber::bytes_leeren() {
             gut_ = false;
             return;
         }
-        const std::uint8_t byte = static_cast<std::uint8_t>(puffer_ >> (belegt_ - 8));
-        *ziel_++ = byte;
-        if (byte == 0xFF) *ziel_++ = 0;
+        ziel_ = gestopft_schreiben(ziel_, static_cast<std::uint8_t>(puffer_ >> (belegt_ - 8)));
         belegt_ -= 8;
     }
 }
@@ -89,7 +88,7 @@ bool BitSchreiber::dc(const HuffTabelle& t, int differenz) {
     return true;
 }
 
-void BitSchreiber::auffuellen() {
+void BitSchreiber::mit_einsen_auffuellen() {
     const int luecke = (8 - belegt_ % 8) % 8;
     schreiben((1u << luecke) - 1, luecke);
     bytes_leeren();

@@ -35,7 +35,7 @@ class BitSchreiber {
     // the data's end, or where bis cuts a stuffing pair.
     Kopie kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
     // Pads with one bits to a byte boundary, as an encoder does before a marker, and writes every bit out.
-    void auffuellen();
+    void mit_einsen_auffuellen();
     // Where the next whole byte goes.
     std::uint8_t* stelle() const { return ziel_; }
     // False once the buffer was too small.
