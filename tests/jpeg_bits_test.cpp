@@ -126,6 +126,22 @@ TEST(JpegBits, KopieInStueckenGibtDieBitsDesLesers) {
     }
 }
 
+// The data bits between two places, counted without the stuffing: what the plain reading gives from the
+// first place less what it gives from the second, wherever the places fall among 0xFF bytes.
+TEST(JpegBits, BitabstandZaehltNurDatenbits) {
+    std::mt19937 zufall(20261218);
+    for (int fall = 0; fall < 500; ++fall) {
+        SCOPED_TRACE(fall);
+        const std::vector<std::uint8_t> d =
+            daten_bauen(zufall, 1 + zufall() % 300, false, fall % 2 ? 4 : 100);
+        BitStelle von = stelle_in(d, zufall() % d.size(), static_cast<int>(zufall() % 8));
+        BitStelle bis = stelle_in(d, zufall() % (d.size() + 1), static_cast<int>(zufall() % 8));
+        if (bis.byte < von.byte || (bis.byte == von.byte && bis.bit < von.bit)) std::swap(von, bis);
+        const std::size_t erwartet = einfach_lesen(d, von).size() - einfach_lesen(d, bis).size();
+        EXPECT_EQ(bitabstand(d.data(), von, bis), erwartet);
+    }
+}
+
 // Where a piece may end: where it was asked to, or short of it at a real marker or at the data's end; the
 // copy that once went one byte past a stuffed 0xFF at a piece's end is caught.
 TEST(JpegBits, StoppNurAmZielAmMarkerOderAmEnde) {

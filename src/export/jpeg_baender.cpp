@@ -113,7 +113,7 @@ std::optional<BitStelle> bits_weiter(const std::uint8_t* daten, std::size_t groe
     if (!l.laden(von)) return std::nullopt;
     while (n > 0) {
         l.auffuellen();
-        const int k = static_cast<int>(std::min<std::uint64_t>(n, 32));
+        const int k = static_cast<int>(std::min<std::uint64_t>(n, 56));
         if (l.echte_bits() < k) return std::nullopt;
         l.weg(k);
         n -= static_cast<std::uint64_t>(k);
@@ -129,7 +129,7 @@ bool bits_gleich(const std::uint8_t* a, std::size_t na, BitStelle pa, const std:
     while (anzahl > 0) {
         la.auffuellen();
         lb.auffuellen();
-        const int k = static_cast<int>(std::min<std::uint64_t>(anzahl, 32));
+        const int k = static_cast<int>(std::min<std::uint64_t>(anzahl, 56));
         if (la.echte_bits() < k || lb.echte_bits() < k || (la.oben() ^ lb.oben()) >> (64 - k) != 0)
             return false;
         la.weg(k);
@@ -158,14 +158,20 @@ std::optional<BitStelle> ende_finden(const Kodierband& b, const Kodierband& naec
     if (ist_stopfnull(q, anfang)) ++anfang;
     const BitStelle schwanz{anfang, 0};
     const std::uint64_t gesamt = bitabstand(q, schwanz, BitStelle{ende, 0});
+    if (gesamt < laenge) return std::nullopt;
     const std::size_t letztes = ist_stopfnull(q, ende - 1) ? ende - 2 : ende - 1;
+    // the earliest start, for the most padding that fits; the others a few bits on from there
+    const int meiste = static_cast<int>(std::min<std::uint64_t>(7, gesamt - laenge));
+    const std::optional<BitStelle> frueh =
+        bits_weiter(q, n, schwanz, gesamt - laenge - static_cast<std::uint64_t>(meiste));
+    if (!frueh) return std::nullopt;
     std::optional<BitStelle> gefunden;
-    for (int fuell = 0; fuell < 8 && static_cast<std::uint64_t>(fuell) + laenge <= gesamt; ++fuell) {
+    for (int fuell = 0; fuell <= meiste; ++fuell) {
         const BitStelle datenende = fuell == 0 ? BitStelle{ende, 0} : BitStelle{letztes, 8 - fuell};
         // more padding than there are one bits before the end marker: no longer one fits either
         if (!nur_fuellbits(q, n, datenende)) break;
         const std::optional<BitStelle> start =
-            bits_weiter(q, n, schwanz, gesamt - static_cast<std::uint64_t>(fuell) - laenge);
+            bits_weiter(q, n, *frueh, static_cast<std::uint64_t>(meiste - fuell));
         if (!start || !bits_gleich(q, n, *start, bytes_von(naechstes), groesse_von(naechstes), von, laenge))
             continue;
         if (gefunden) return std::nullopt;
@@ -182,6 +188,22 @@ std::optional<BitStelle> ende_ablaufen(const Kodierband& b) {
     const BitStelle ende = lauf.zustand().stelle;
     if (lauf.gestoppt() || !nur_fuellbits(bytes_von(b), groesse_von(b), ende)) return std::nullopt;
     return ende;
+}
+
+// The own bits of every band after the first, one after the other. The array they go to is fresh: its pages
+// are mapped on the other core ahead of the copy (each band's bytes are about what they take there).
+bool baender_anhaengen(std::vector<Kodierband>& baender, BitSchreiber& schreiber) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 1; i < baender.size(); ++i)
+        bytes += groesse_von(baender[i]);
+    const Vorbelegung vorab(schreiber.stelle(), std::min(bytes, schreiber.platz()));
+    for (std::size_t i = 1; i < baender.size(); ++i) {
+        Kodierband& b = baender[i];
+        // a join must reach the end it was given: anything short of it is a fault, never a marker
+        if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende).vollstaendig) return false;
+        b.strom.reset();
+    }
+    return true;
 }
 
 // The headers of band 0 with the whole height, the bands' own bits one after the other, the end marker.
@@ -206,13 +228,7 @@ std::optional<QByteArray> verbinden(const PixmapSicht& bild, std::vector<Kodierb
     BitSchreiber schreiber(anfang + weiter.byte, anfang + strom.size() - 2);
     if (weiter.bit)
         schreiber.schreiben(static_cast<std::uint32_t>(anfang[weiter.byte] >> (8 - weiter.bit)), weiter.bit);
-    for (std::size_t i = 1; i < baender.size(); ++i) {
-        Kodierband& b = baender[i];
-        // a join must reach the end it was given: anything short of it is a fault, never a marker
-        if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende).vollstaendig)
-            return std::nullopt;
-        b.strom.reset();
-    }
+    if (!baender_anhaengen(baender, schreiber)) return std::nullopt;
     schreiber.mit_einsen_auffuellen();
     if (!schreiber.gut()) return std::nullopt;
     std::uint8_t* ende = schreiber.stelle();

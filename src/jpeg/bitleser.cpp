@@ -70,8 +70,13 @@ std::size_t naechster_marker(const std::uint8_t* daten, std::size_t p, std::size
 }
 
 std::uint64_t bitabstand(const std::uint8_t* daten, BitStelle von, BitStelle bis) {
-    std::uint64_t bytes = 0;
-    for (std::size_t p = von.byte; p < bis.byte; ++bytes)
-        p += gestopft_breit(daten, p);
+    // every byte is a data byte but the zero after each 0xFF: the rare 0xFF bytes are found by memchr
+    std::uint64_t bytes = bis.byte > von.byte ? bis.byte - von.byte : 0;
+    for (std::size_t p = von.byte; p < bis.byte; p += gestopft_breit(daten, p)) {
+        const void* f = std::memchr(daten + p, 0xFF, bis.byte - p);
+        if (!f) break;
+        p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(f) - daten);
+        if (p + 1 < bis.byte) --bytes;
+    }
     return 8 * bytes + static_cast<std::uint64_t>(bis.bit) - static_cast<std::uint64_t>(von.bit);
 }

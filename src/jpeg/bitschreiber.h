@@ -38,6 +38,8 @@ class BitSchreiber {
     void mit_einsen_auffuellen();
     // Where the next whole byte goes.
     std::uint8_t* stelle() const { return ziel_; }
+    // Bytes left in the buffer from there.
+    std::size_t platz() const { return static_cast<std::size_t>(ende_ - ziel_); }
     // False once the buffer was too small.
     bool gut() const { return gut_; }
 
