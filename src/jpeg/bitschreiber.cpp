@@ -128,6 +128,20 @@ std::size_t BitSchreiber::wortweise_kopieren(const std::uint8_t* daten, std::siz
     std::size_t p = von;
     while (p + 8 <= bis && ende_ - z >= 16) {
         const std::uint64_t w = acht_bytes(daten + p);
+        if (!hat_ff(w)) {
+            // the common round: seven bytes in, seven out, and as many bits wait as before
+            const std::uint64_t neu = puffer << 56 | w >> 8;
+            const std::uint64_t aus = neu >> belegt << 8;
+            if (!hat_ff(aus)) {
+                const std::uint64_t be =
+                    std::endian::native == std::endian::little ? __builtin_bswap64(aus) : aus;
+                std::memcpy(z, &be, 8);
+                z += 7;
+                p += 7;
+                puffer = neu;
+                continue;
+            }
+        }
         // seven bytes at a time, or those before the first 0xFF
         int k = 7;
         if (hat_ff(w)) {
