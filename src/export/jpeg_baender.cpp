@@ -190,13 +190,16 @@ std::optional<BitStelle> ende_ablaufen(const Kodierband& b) {
     return ende;
 }
 
+// Bytes of the join from which mapping their pages on another core pays for starting a thread.
+constexpr std::size_t vorab_ab = std::size_t{1} << 20;
+
 // The own bits of every band after the first, one after the other. The array they go to is fresh: its pages
 // are mapped on the other core ahead of the copy (each band's bytes are about what they take there).
 bool baender_anhaengen(std::vector<Kodierband>& baender, BitSchreiber& schreiber) {
     std::size_t bytes = 0;
     for (std::size_t i = 1; i < baender.size(); ++i)
         bytes += groesse_von(baender[i]);
-    const Vorbelegung vorab(schreiber.stelle(), std::min(bytes, schreiber.platz()));
+    const Vorbelegung vorab(schreiber.stelle(), bytes >= vorab_ab ? std::min(bytes, schreiber.platz()) : 0);
     for (std::size_t i = 1; i < baender.size(); ++i) {
         Kodierband& b = baender[i];
         // a join must reach the end it was given: anything short of it is a fault, never a marker
