@@ -428,16 +428,14 @@ struct Vergleich {
     bool gut = true;
 };
 
-Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const std::string& foto,
-                      bool gepinnt, const QString& ausgabe) {
+Vergleich gegen_befehl(int laeufe, const std::vector<std::string>& eigen,
+                       const std::vector<std::string>& anderer, bool gepinnt, const QString& ausgabe) {
     const std::vector<std::string> vorsatz =
         gepinnt ? std::vector<std::string>{"taskset", "-c", "0"} : std::vector<std::string>{};
     std::vector<std::string> a = vorsatz, b = vorsatz;
     a.push_back(eigenes_programm());
     a.insert(a.end(), eigen.begin(), eigen.end());
-    for (const char* t : {"djpeg", "-outfile", "/dev/null"})
-        b.push_back(t);
-    b.push_back(foto);
+    b.insert(b.end(), anderer.begin(), anderer.end());
     std::vector<double> ta, tb, faktoren, cpu;
     Vergleich v;
     for (int i = 0; i < laeufe; ++i) {
@@ -460,6 +458,16 @@ Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const s
     v.cpu_min = *std::min_element(cpu.begin(), cpu.end());
     v.cpu_max = *std::max_element(cpu.begin(), cpu.end());
     return v;
+}
+
+Vergleich gegen_djpeg(int laeufe, const std::vector<std::string>& eigen, const std::string& foto,
+                      bool gepinnt, const QString& ausgabe) {
+    return gegen_befehl(laeufe, eigen, {"djpeg", "-outfile", "/dev/null", foto}, gepinnt, ausgabe);
+}
+
+// What libjpeg's own tools take for the same save: decode to PPM, piped into the encoder at quality 95.
+std::vector<std::string> djpeg_cjpeg(const std::string& foto, const std::string& ziel) {
+    return {"sh", "-c", "djpeg -ppm \"$0\" | cjpeg -quality 95 -outfile \"$1\"", foto, ziel};
 }
 
 void vergleich_drucken(const std::string& messung, const Vergleich& v, const char* ziel) {
@@ -527,6 +535,15 @@ void export_messen(const Auswahl& auswahl, const Pixmap& foto24) {
                       auswahl.laeufe(5),
                       [&] { ausschnitt_kodieren(foto24, 0, 0, 6000, 4000, 100000, 100000); },
                       [&] { libjpeg_kodieren(foto24); }));
+    // the same save from two encoders against one: what the bands and their join pay on two cores
+    const auto in_baendern = [&](int baender) {
+        export_bild(foto24, 0, 0, 6000, 4000, 100000, 100000, einlese_grenze(), baender);
+    };
+    const Paar baender = paarweise(
+        auswahl.laeufe(9), [&] { in_baendern(2); }, [&] { in_baendern(1); });
+    std::printf("%-50s %10.1f %10.1f %8.2f (%4.2f-%4.2f)  (2 Bänder gegen 1, Ziel <= 0.65)\n",
+                "Export ganzes 24-MP-Foto q95, 2 Bänder", baender.eins, baender.zwei,
+                baender.eins / baender.zwei, baender.faktor_min, baender.faktor_max);
 }
 
 // One full paint of the canvas: clear, the display copy the intake made, the frame of four lines.
@@ -649,6 +666,14 @@ int alles_messen(const Auswahl& auswahl) {
                           gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, false, protokoll), "1.60");
         vergleich_drucken("export ganzes 24 MP, taskset -c 0",
                           gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, true, protokoll), "-");
+        const std::vector<std::string> werkzeuge =
+            djpeg_cjpeg(f24, ordner.filePath(QStringLiteral("cjpeg.jpg")).toStdString());
+        std::printf("(statt djpeg: djpeg -ppm | cjpeg -quality 95)\n");
+        vergleich_drucken("export ganzes 24 MP gegen djpeg | cjpeg",
+                          gegen_befehl(auswahl.laeufe(7), ganz_speichern, werkzeuge, false, protokoll),
+                          "1.50");
+        vergleich_drucken("export gegen djpeg | cjpeg, taskset -c 0",
+                          gegen_befehl(auswahl.laeufe(7), ganz_speichern, werkzeuge, true, protokoll), "-");
     }
 
     if (speicher_zeilen.empty()) return 0;

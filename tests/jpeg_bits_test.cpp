@@ -12,13 +12,14 @@
 
 namespace {
 
-// Entropy-coded data as a file holds it: random bytes, many of them 0xFF (stuffed), and with mit_marker a
-// marker somewhere.
-std::vector<std::uint8_t> daten_bauen(std::mt19937& zufall, std::size_t bytes, bool mit_marker) {
+// Entropy-coded data as a file holds it: random bytes, one in ff_jedes of them 0xFF (stuffed), and with
+// mit_marker a marker somewhere.
+std::vector<std::uint8_t> daten_bauen(std::mt19937& zufall, std::size_t bytes, bool mit_marker,
+                                      int ff_jedes) {
     std::vector<std::uint8_t> d;
-    std::uniform_int_distribution<int> byte(0, 255), viertel(0, 3);
+    std::uniform_int_distribution<int> byte(0, 254), viertel(0, 3), ff(1, ff_jedes);
     for (std::size_t i = 0; i < bytes; ++i) {
-        const auto b = static_cast<std::uint8_t>(viertel(zufall) == 0 ? 0xFF : byte(zufall));
+        const auto b = static_cast<std::uint8_t>(ff(zufall) == 1 ? 0xFF : byte(zufall));
         d.push_back(b);
         if (b == 0xFF) d.push_back(0x00);
     }
@@ -68,12 +69,14 @@ BitStelle stelle_in(const std::vector<std::uint8_t>& d, std::size_t byte, int bi
 
 // Copied in pieces of 1 to 64 bytes, each piece ending at a random bit of its last byte or on a byte, after
 // 0 to 7 bits already waiting in the writer: the writer gives the reader's bits, and every piece ends where
-// it was asked to or at the marker.
+// it was asked to or at the marker. Dense 0xFF bytes try the stops; sparse ones, as in real data, the runs
+// copied a word at a time.
 TEST(JpegBits, KopieInStueckenGibtDieBitsDesLesers) {
     std::mt19937 zufall(20261217);
     for (int fall = 0; fall < 4000; ++fall) {
         SCOPED_TRACE(fall);
-        const std::vector<std::uint8_t> d = daten_bauen(zufall, 1 + zufall() % 300, fall % 3 == 0);
+        const std::vector<std::uint8_t> d =
+            daten_bauen(zufall, 1 + zufall() % 300, fall % 3 == 0, fall % 2 == 0 ? 4 : 100);
         const BitStelle von = stelle_in(d, zufall() % d.size(), static_cast<int>(zufall() % 8));
         const int vorweg = static_cast<int>(zufall() % 8);
         const auto vorweg_bits = static_cast<std::uint32_t>(zufall() & ((1u << vorweg) - 1));
@@ -108,7 +111,7 @@ TEST(JpegBits, KopieInStueckenGibtDieBitsDesLesers) {
             bei = k.ende;
             if (!k.vollstaendig || bis.byte >= d.size()) break;
         }
-        w.auffuellen();
+        w.mit_einsen_auffuellen();
         ASSERT_TRUE(w.gut());
 
         std::vector<bool> erwartet;
@@ -120,6 +123,22 @@ TEST(JpegBits, KopieInStueckenGibtDieBitsDesLesers) {
         std::vector<bool> geschrieben;
         ASSERT_TRUE(entstopft_lesen(aus.data(), w.stelle(), geschrieben)) << "a 0xFF without its zero";
         ASSERT_EQ(geschrieben, erwartet);
+    }
+}
+
+// The data bits between two places, counted without the stuffing: what the plain reading gives from the
+// first place less what it gives from the second, wherever the places fall among 0xFF bytes.
+TEST(JpegBits, BitabstandZaehltNurDatenbits) {
+    std::mt19937 zufall(20261218);
+    for (int fall = 0; fall < 500; ++fall) {
+        SCOPED_TRACE(fall);
+        const std::vector<std::uint8_t> d =
+            daten_bauen(zufall, 1 + zufall() % 300, false, fall % 2 ? 4 : 100);
+        BitStelle von = stelle_in(d, zufall() % d.size(), static_cast<int>(zufall() % 8));
+        BitStelle bis = stelle_in(d, zufall() % (d.size() + 1), static_cast<int>(zufall() % 8));
+        if (bis.byte < von.byte || (bis.byte == von.byte && bis.bit < von.bit)) std::swap(von, bis);
+        const std::size_t erwartet = einfach_lesen(d, von).size() - einfach_lesen(d, bis).size();
+        EXPECT_EQ(bitabstand(d.data(), von, bis), erwartet);
     }
 }
 

@@ -99,7 +99,7 @@ TEST_P(EntropieBandstrom, GibtDieselbenKoeffizienten) {
         const Kopie kopie = w.kopieren(d, n, weiter, BitStelle{n, 0});
         EXPECT_FALSE(kopie.vollstaendig);
         EXPECT_EQ(kopie.ende.byte, n - 2) << "the copy stops at the end marker";
-        w.auffuellen();
+        w.mit_einsen_auffuellen();
         std::vector<std::uint8_t> strom = band_kopf(*a, d, l.h - r * a->mcu_hoehe);
         strom.insert(strom.end(), bits.data(), w.stelle());
         strom.push_back(0xFF);
@@ -215,7 +215,7 @@ TEST(BitSchreiber_, StopftUndKodiertDc) {
     w.schreiben(0x3, 2);
     w.schreiben(0x3F, 6);
     w.schreiben(0x5, 3);
-    w.auffuellen();
+    w.mit_einsen_auffuellen();
     EXPECT_EQ(std::vector<std::uint8_t>(puffer.data(), w.stelle()),
               (std::vector<std::uint8_t>{0xFF, 0x00, 0xFF, 0x00, 0xBF}));
 
@@ -231,7 +231,7 @@ TEST(BitSchreiber_, StopftUndKodiertDc) {
     EXPECT_TRUE(dc.dc(*t, 3));     // 011 11
     EXPECT_TRUE(dc.dc(*t, -2047)); // 111111110 00000000000
     EXPECT_FALSE(dc.dc(*t, 2048)) << "category 12 has no code";
-    dc.auffuellen();
+    dc.mit_einsen_auffuellen();
     EXPECT_EQ(std::vector<std::uint8_t>(dc_puffer.data(), dc.stelle()),
               (std::vector<std::uint8_t>{0x11, 0xFF, 0x00, 0xE0, 0x01}));
     // a buffer too small is told, never overrun
@@ -239,7 +239,7 @@ TEST(BitSchreiber_, StopftUndKodiertDc) {
     BitSchreiber voll(eng.data(), eng.data() + eng.size());
     voll.schreiben(0x12345678, 32);
     voll.schreiben(0x9ABCDEF0, 32);
-    voll.auffuellen();
+    voll.mit_einsen_auffuellen();
     EXPECT_FALSE(voll.gut());
 }
 

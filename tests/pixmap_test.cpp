@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -135,6 +136,26 @@ TEST(Pixmap, GrosserSpeicherWirdWiederverwendetWoErPasst) {
         ASSERT_TRUE(klein);
     }
     EXPECT_EQ(pixmap_vorrat_bytes(), 0u);
+}
+
+// Fresh memory mapped on another core while this thread writes into it, the range not on page boundaries:
+// every byte written stays, and every other byte, inside the range or around it, keeps its zero.
+TEST(Pixmap, VorbelegungAendertKeinByte) {
+    constexpr std::size_t bytes = std::size_t{8} << 20;
+    void* speicher = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(speicher, MAP_FAILED);
+    auto* p = static_cast<std::uint8_t*>(speicher);
+    const auto wert = [](std::size_t i) { return static_cast<std::uint8_t>(i / 1000 % 255 + 1); };
+    {
+        const Vorbelegung vorab(p + 100, bytes - 5000);
+        for (std::size_t i = 0; i < bytes; i += 1000)
+            p[i] = wert(i);
+    }
+    std::size_t falsch = 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+        falsch += p[i] != (i % 1000 == 0 ? wert(i) : 0) ? 1 : 0;
+    EXPECT_EQ(falsch, 0u);
+    munmap(speicher, bytes);
 }
 
 } // namespace

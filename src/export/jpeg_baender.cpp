@@ -1,6 +1,7 @@
 #include "export/jpeg_baender.h"
 
 #include "export/jpeg_schreiben.h"
+#include "jpeg/bitleser.h"
 #include "jpeg/bitschreiber.h"
 #include "jpeg/lauf.h"
 #include "jpeg/marker.h"
@@ -20,7 +21,7 @@ constexpr int mcu_hoehe = 16;
 
 // One band: its own rows, after one MCU row of the previous band (none for the first band) that sets the
 // DC predictors as one encoder has them there, so the band's own bits are that encoder's bits.
-struct Band {
+struct Kodierband {
     // first own row, first row encoded, rows encoded
     int y0 = 0;
     int von = 0;
@@ -35,11 +36,11 @@ struct Band {
     bool gut = false;
 };
 
-const std::uint8_t* bytes_von(const Band& b) {
+const std::uint8_t* bytes_von(const Kodierband& b) {
     return reinterpret_cast<const std::uint8_t*>(b.strom->constData());
 }
 
-std::size_t groesse_von(const Band& b) {
+std::size_t groesse_von(const Kodierband& b) {
     return static_cast<std::size_t>(b.strom->size());
 }
 
@@ -50,7 +51,7 @@ bool nur_fuellbits(const std::uint8_t* d, std::size_t n, BitStelle ende) {
 }
 
 // Walks the row before the own rows to where they start; with ganz, on to the end of the data.
-bool band_ablaufen(Band& b, bool ganz) {
+bool band_ablaufen(Kodierband& b, bool ganz) {
     const std::uint8_t* d = bytes_von(b);
     const std::size_t n = groesse_von(b);
     b.aufbau = aufbau_lesen(d, n);
@@ -71,7 +72,7 @@ bool band_ablaufen(Band& b, bool ganz) {
 }
 
 // Encodes the band's rows and walks what the join needs; sets gut when all of it is as expected.
-void band_bearbeiten(const PixmapSicht& bild, Band& b, bool ganz) {
+void band_bearbeiten(const PixmapSicht& bild, Kodierband& b, bool ganz) {
     PixmapSicht teil = bild;
     teil.daten = bild.zeile(b.von);
     teil.hoehe = b.hoehe;
@@ -86,7 +87,7 @@ void band_bearbeiten(const PixmapSicht& bild, Band& b, bool ganz) {
 
 // Runs every band through the thread runner; the last band, the picture's last MCU row alone, is walked to
 // its end after the first one, on the same thread.
-void baender_bearbeiten(const PixmapSicht& bild, std::vector<Band>& baender) {
+void baender_bearbeiten(const PixmapSicht& bild, std::vector<Kodierband>& baender) {
     const std::size_t letztes = baender.size() - 1;
     gemeinsam_ausfuehren(static_cast<int>(letztes), [&](int i, const std::atomic<bool>&) {
         band_bearbeiten(bild, baender[static_cast<std::size_t>(i)], false);
@@ -96,7 +97,7 @@ void baender_bearbeiten(const PixmapSicht& bild, std::vector<Band>& baender) {
 }
 
 // Whether band b's headers are band 0's but for the height, so its codes mean the same.
-bool gleiche_koepfe(const Band& b, const Band& erstes) {
+bool gleiche_koepfe(const Kodierband& b, const Kodierband& erstes) {
     const std::size_t n = erstes.aufbau->scan_anfang;
     const std::size_t h = erstes.aufbau->hoehe_stelle;
     const std::uint8_t* p = bytes_von(b);
@@ -105,20 +106,35 @@ bool gleiche_koepfe(const Band& b, const Band& erstes) {
            std::memcmp(p + h + 2, q + h + 2, n - h - 2) == 0;
 }
 
-// The 32 bits of b from bit pos on, zeros past the end.
-std::uint32_t bits32(const std::vector<std::uint8_t>& b, std::uint64_t pos) {
-    std::uint64_t w = 0;
-    const std::size_t p = static_cast<std::size_t>(pos >> 3);
-    for (std::size_t i = 0; i < 5; ++i)
-        w = w << 8 | (p + i < b.size() ? b[p + i] : 0u);
-    return static_cast<std::uint32_t>(w >> (8 - (pos & 7)));
+// The data bit n bits after von, as the reader counts; none when the data ends before.
+std::optional<BitStelle> bits_weiter(const std::uint8_t* daten, std::size_t groesse, BitStelle von,
+                                     std::uint64_t n) {
+    BitLeser l(daten, groesse);
+    if (!l.laden(von)) return std::nullopt;
+    while (n > 0) {
+        l.auffuellen();
+        const int k = static_cast<int>(std::min<std::uint64_t>(n, 56));
+        if (l.echte_bits() < k) return std::nullopt;
+        l.weg(k);
+        n -= static_cast<std::uint64_t>(k);
+    }
+    return l.stelle();
 }
 
-bool bits_gleich(const std::vector<std::uint8_t>& a, std::uint64_t pa, const std::vector<std::uint8_t>& b,
-                 std::uint64_t pb, std::uint64_t anzahl) {
-    for (std::uint64_t i = 0; i < anzahl; i += 32) {
-        const int n = static_cast<int>(std::min<std::uint64_t>(32, anzahl - i));
-        if ((bits32(a, pa + i) ^ bits32(b, pb + i)) >> (32 - n)) return false;
+// Whether the anzahl data bits of a from pa on are those of b from pb on.
+bool bits_gleich(const std::uint8_t* a, std::size_t na, BitStelle pa, const std::uint8_t* b, std::size_t nb,
+                 BitStelle pb, std::uint64_t anzahl) {
+    BitLeser la(a, na), lb(b, nb);
+    if (!la.laden(pa) || !lb.laden(pb)) return false;
+    while (anzahl > 0) {
+        la.auffuellen();
+        lb.auffuellen();
+        const int k = static_cast<int>(std::min<std::uint64_t>(anzahl, 56));
+        if (la.echte_bits() < k || lb.echte_bits() < k || (la.oben() ^ lb.oben()) >> (64 - k) != 0)
+            return false;
+        la.weg(k);
+        lb.weg(k);
+        anzahl -= static_cast<std::uint64_t>(k);
     }
     return true;
 }
@@ -126,43 +142,46 @@ bool bits_gleich(const std::vector<std::uint8_t>& a, std::uint64_t pa, const std
 // Where band b's own bits end, without walking them: its data ends in the bits that the next band's row
 // before its own rows holds too, then fewer than eight one bits of padding. Only one length of padding may
 // fit; else none, and the band is walked.
-std::optional<BitStelle> ende_finden(const Band& b, const Band& naechstes) {
-    const std::uint8_t* d = bytes_von(naechstes);
+std::optional<BitStelle> ende_finden(const Kodierband& b, const Kodierband& naechstes) {
     const BitStelle von = naechstes.vorzeile_gleich;
-    const BitStelle bis = naechstes.anfang;
-    const std::vector<std::uint8_t> vorbild = entstopfen(d, von.byte, bis.byte + (bis.bit ? 1 : 0));
-    const std::uint64_t laenge = bitabstand(d, von, bis);
+    const std::uint64_t laenge = bitabstand(bytes_von(naechstes), von, naechstes.anfang);
     // a row of a narrow picture holds too few bits to tell one padding from another: walked instead
     if (laenge < 32) return std::nullopt;
     // the tail of b's data: at least laenge + 8 bits, each data byte at most two bytes in the stream
     const std::uint8_t* q = bytes_von(b);
-    const std::size_t ende = groesse_von(b) - 2;
+    const std::size_t n = groesse_von(b);
+    const std::size_t ende = n - 2;
     std::size_t anfang = b.anfang.byte + 1;
     if (anfang + 1 >= ende) return std::nullopt;
     const std::size_t noetig = 2 * static_cast<std::size_t>(laenge / 8 + 2);
     if (ende > noetig && ende - noetig > anfang) anfang = ende - noetig;
-    // a byte after 0xFF is its stuffing: start one later
-    if (q[anfang - 1] == 0xFF) ++anfang;
-    const std::vector<std::uint8_t> schwanz = entstopfen(q, anfang, ende);
-    const std::uint64_t gesamt = 8 * static_cast<std::uint64_t>(schwanz.size());
-    int gefunden = -1;
-    for (int fuell = 0; fuell < 8 && static_cast<std::uint64_t>(fuell) + laenge <= gesamt; ++fuell) {
-        const std::uint32_t maske = (1u << fuell) - 1;
-        if (fuell && (schwanz.back() & maske) != maske) break;
-        if (!bits_gleich(schwanz, gesamt - static_cast<std::uint64_t>(fuell) - laenge, vorbild, von.bit,
-                         laenge))
+    if (ist_stopfnull(q, anfang)) ++anfang;
+    const BitStelle schwanz{anfang, 0};
+    const std::uint64_t gesamt = bitabstand(q, schwanz, BitStelle{ende, 0});
+    if (gesamt < laenge) return std::nullopt;
+    const std::size_t letztes = ist_stopfnull(q, ende - 1) ? ende - 2 : ende - 1;
+    // the earliest start, for the most padding that fits; the others a few bits on from there
+    const int meiste = static_cast<int>(std::min<std::uint64_t>(7, gesamt - laenge));
+    const std::optional<BitStelle> frueh =
+        bits_weiter(q, n, schwanz, gesamt - laenge - static_cast<std::uint64_t>(meiste));
+    if (!frueh) return std::nullopt;
+    std::optional<BitStelle> gefunden;
+    for (int fuell = 0; fuell <= meiste; ++fuell) {
+        const BitStelle datenende = fuell == 0 ? BitStelle{ende, 0} : BitStelle{letztes, 8 - fuell};
+        // more padding than there are one bits before the end marker: no longer one fits either
+        if (!nur_fuellbits(q, n, datenende)) break;
+        const std::optional<BitStelle> start =
+            bits_weiter(q, n, *frueh, static_cast<std::uint64_t>(meiste - fuell));
+        if (!start || !bits_gleich(q, n, *start, bytes_von(naechstes), groesse_von(naechstes), von, laenge))
             continue;
-        if (gefunden >= 0) return std::nullopt;
-        gefunden = fuell;
+        if (gefunden) return std::nullopt;
+        gefunden = datenende;
     }
-    if (gefunden < 0) return std::nullopt;
-    if (gefunden == 0) return BitStelle{ende, 0};
-    const std::size_t letztes = q[ende - 1] == 0x00 && q[ende - 2] == 0xFF ? ende - 2 : ende - 1;
-    return BitStelle{letztes, 8 - gefunden};
+    return gefunden;
 }
 
 // The end of b's data by walking all of it.
-std::optional<BitStelle> ende_ablaufen(const Band& b) {
+std::optional<BitStelle> ende_ablaufen(const Kodierband& b) {
     EntropieLauf lauf(*b.aufbau, bytes_von(b), groesse_von(b));
     const std::int64_t mcus = static_cast<std::int64_t>(b.aufbau->mcus_pro_zeile) * b.aufbau->mcu_zeilen;
     if (!lauf.mcus(mcus)) return std::nullopt;
@@ -171,13 +190,32 @@ std::optional<BitStelle> ende_ablaufen(const Band& b) {
     return ende;
 }
 
+// Bytes of the join from which mapping their pages on another core pays for starting a thread.
+constexpr std::size_t vorab_ab = std::size_t{1} << 20;
+
+// The own bits of every band after the first, one after the other. The array they go to is fresh: its pages
+// are mapped on the other core ahead of the copy (each band's bytes are about what they take there).
+bool baender_anhaengen(std::vector<Kodierband>& baender, BitSchreiber& schreiber) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 1; i < baender.size(); ++i)
+        bytes += groesse_von(baender[i]);
+    const Vorbelegung vorab(schreiber.stelle(), bytes >= vorab_ab ? std::min(bytes, schreiber.platz()) : 0);
+    for (std::size_t i = 1; i < baender.size(); ++i) {
+        Kodierband& b = baender[i];
+        // a join must reach the end it was given: anything short of it is a fault, never a marker
+        if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende).vollstaendig) return false;
+        b.strom.reset();
+    }
+    return true;
+}
+
 // The headers of band 0 with the whole height, the bands' own bits one after the other, the end marker.
-std::optional<QByteArray> verbinden(const PixmapSicht& bild, std::vector<Band>& baender) {
-    const Band& erstes = baender[0];
-    for (const Band& b : baender)
+std::optional<QByteArray> verbinden(const PixmapSicht& bild, std::vector<Kodierband>& baender) {
+    const Kodierband& erstes = baender[0];
+    for (const Kodierband& b : baender)
         if (!b.gut || !gleiche_koepfe(b, erstes)) return std::nullopt;
     for (std::size_t i = 0; i + 1 < baender.size(); ++i) {
-        Band& b = baender[i];
+        Kodierband& b = baender[i];
         b.ende = ende_finden(b, baender[i + 1]);
         if (!b.ende) b.ende = ende_ablaufen(b);
         if (!b.ende) return std::nullopt;
@@ -188,21 +226,13 @@ std::optional<QByteArray> verbinden(const PixmapSicht& bild, std::vector<Band>& 
     if (static_cast<std::size_t>(strom.capacity()) < jpeg_puffer_groesse(bild)) return std::nullopt;
     strom.resize(strom.capacity());
     auto* anfang = reinterpret_cast<std::uint8_t*>(strom.data());
-    const std::size_t hoehe_stelle = baender[0].aufbau->hoehe_stelle;
-    anfang[hoehe_stelle] = static_cast<std::uint8_t>(bild.hoehe >> 8);
-    anfang[hoehe_stelle + 1] = static_cast<std::uint8_t>(bild.hoehe);
+    hoehe_setzen(*baender[0].aufbau, anfang, bild.hoehe);
     const BitStelle weiter = *baender[0].ende;
     BitSchreiber schreiber(anfang + weiter.byte, anfang + strom.size() - 2);
     if (weiter.bit)
         schreiber.schreiben(static_cast<std::uint32_t>(anfang[weiter.byte] >> (8 - weiter.bit)), weiter.bit);
-    for (std::size_t i = 1; i < baender.size(); ++i) {
-        Band& b = baender[i];
-        // a join must reach the end it was given: anything short of it is a fault, never a marker
-        if (!schreiber.kopieren(bytes_von(b), groesse_von(b), b.anfang, *b.ende).vollstaendig)
-            return std::nullopt;
-        b.strom.reset();
-    }
-    schreiber.auffuellen();
+    if (!baender_anhaengen(baender, schreiber)) return std::nullopt;
+    schreiber.mit_einsen_auffuellen();
     if (!schreiber.gut()) return std::nullopt;
     std::uint8_t* ende = schreiber.stelle();
     *ende++ = 0xFF;
@@ -219,7 +249,7 @@ std::optional<QByteArray> jpeg_baender_kodieren(const PixmapSicht& bild, int bae
     if (bild.breite > JPEG_MAX_DIMENSION || bild.hoehe > JPEG_MAX_DIMENSION) return std::nullopt;
     const int mcu_zeilen = (bild.hoehe + mcu_hoehe - 1) / mcu_hoehe;
     if (baender < 2 || mcu_zeilen < baender + 1) return std::nullopt;
-    std::vector<Band> teile;
+    std::vector<Kodierband> teile;
     try {
         teile.resize(static_cast<std::size_t>(baender) + 1);
     } catch (const std::bad_alloc&) {
@@ -229,7 +259,7 @@ std::optional<QByteArray> jpeg_baender_kodieren(const PixmapSicht& bild, int bae
     const int zeilen = mcu_zeilen - 1;
     int y = 0;
     for (int i = 0; i <= baender; ++i) {
-        Band& b = teile[static_cast<std::size_t>(i)];
+        Kodierband& b = teile[static_cast<std::size_t>(i)];
         const int eigene = i < baender ? zeilen / baender + (i < zeilen % baender ? 1 : 0) : 1;
         b.y0 = y;
         b.von = i ? y - mcu_hoehe : 0;

@@ -110,62 +110,75 @@ bool mcus_bestimmen(JpegAufbau& a) {
     return true;
 }
 
-} // namespace
-
-std::optional<JpegAufbau> aufbau_lesen(const std::uint8_t* daten, std::size_t groesse) {
-    JpegAufbau a;
-    std::array<std::array<int, 3>, 4> rahmen{};
-    std::array<int, 4> kennung{};
-    if (groesse < 4 || daten[0] != 0xFF || daten[1] != 0xD8) return std::nullopt;
-    std::size_t i = 2;
-    bool sof = false;
-    while (i + 4 <= groesse) {
-        if (daten[i] != 0xFF) return std::nullopt;
-        const int marker = daten[i + 1];
-        const int laenge = wort(daten + i + 2) - 2;
-        const std::uint8_t* p = daten + i + 4;
-        if (laenge < 0 || i + 4 + static_cast<std::size_t>(laenge) > groesse) return std::nullopt;
-        if (marker == 0xC0 || marker == 0xC1) {
-            if (sof || !sof_lesen(p, laenge, i + 4, a, rahmen, kennung)) return std::nullopt;
-            sof = true;
-        } else if (marker == 0xC4) {
-            if (!dht_lesen(p, laenge, a)) return std::nullopt;
-        } else if (marker == 0xDD) {
-            if (laenge != 2) return std::nullopt;
-            a.restart = wort(p);
-        } else if (marker == 0xDA) {
-            if (!sof || !sos_lesen(p, laenge, a, rahmen, kennung) || !mcus_bestimmen(a)) return std::nullopt;
-            a.scan_anfang = i + 4 + static_cast<std::size_t>(laenge);
-            return a;
-        } else if (marker != 0xDB && marker != 0xFE && (marker < 0xE0 || marker > 0xEF)) {
-            // other frames, arithmetic coding, DNL, stray markers: not for the walk
-            return std::nullopt;
-        }
-        i += 4 + static_cast<std::size_t>(laenge);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> kopf_ende(const std::uint8_t* daten, std::size_t groesse) {
+// Walks the header's segments from the start of the image up to and including the scan's, handing each to
+// segment (marker, its body, the body's offset, the offset after it), which may stop the walk by returning
+// false. The offset right after the scan's segment; 0 when the groesse bytes end first; none when they are
+// no JPEG header or segment refused one.
+template <class Segment>
+std::optional<std::size_t> segmente_ablaufen(const std::uint8_t* daten, std::size_t groesse,
+                                             Segment segment) {
     if (groesse < 2) return 0;
     if (daten[0] != 0xFF || daten[1] != 0xD8) return std::nullopt;
     std::size_t i = 2;
     for (;;) {
         if (i + 4 > groesse) return 0;
         if (daten[i] != 0xFF) return std::nullopt;
+        const int marker = daten[i + 1];
+        // no segment may stand before the scan but one with a length
+        if (marker == 0xD9 || ist_restart(daten[i + 1]) || marker == 0xD8 || marker == 0x01)
+            return std::nullopt;
         const std::size_t ende = i + 2 + static_cast<std::size_t>(wort(daten + i + 2));
         if (ende < i + 4) return std::nullopt;
-        if (daten[i + 1] == 0xDA) return ende;
-        // no segment may stand before the scan but one with a length
-        if (daten[i + 1] == 0xD9 || ist_restart(daten[i + 1]) || daten[i + 1] == 0xD8 || daten[i + 1] == 0x01)
-            return std::nullopt;
+        if (!segment(marker, daten + i + 4, i + 4, ende)) return std::nullopt;
+        if (marker == 0xDA) return ende;
         i = ende;
     }
 }
 
-std::vector<std::uint8_t> band_kopf(const JpegAufbau& aufbau, const std::uint8_t* daten, int hoehe) {
-    std::vector<std::uint8_t> kopf(daten, daten + aufbau.scan_anfang);
+} // namespace
+
+std::optional<std::size_t> kopf_ende(const std::uint8_t* daten, std::size_t groesse) {
+    return segmente_ablaufen(daten, groesse,
+                             [](int, const std::uint8_t*, std::size_t, std::size_t) { return true; });
+}
+
+std::optional<JpegAufbau> aufbau_lesen(const std::uint8_t* daten, std::size_t groesse) {
+    JpegAufbau a;
+    std::array<std::array<int, 3>, 4> rahmen{};
+    std::array<int, 4> kennung{};
+    bool sof = false;
+    const auto segment = [&](int marker, const std::uint8_t* p, std::size_t stelle, std::size_t ende) {
+        // every segment whole in the bytes there are
+        if (ende > groesse) return false;
+        const int laenge = static_cast<int>(ende - stelle);
+        if (marker == 0xC0 || marker == 0xC1) {
+            if (sof || !sof_lesen(p, laenge, stelle, a, rahmen, kennung)) return false;
+            sof = true;
+            return true;
+        }
+        if (marker == 0xC4) return dht_lesen(p, laenge, a);
+        if (marker == 0xDD) {
+            if (laenge != 2) return false;
+            a.restart = wort(p);
+            return true;
+        }
+        if (marker == 0xDA) return sof && sos_lesen(p, laenge, a, rahmen, kennung) && mcus_bestimmen(a);
+        // other frames, arithmetic coding, DNL, stray markers: not for the walk
+        return marker == 0xDB || marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF);
+    };
+    const std::optional<std::size_t> ende = segmente_ablaufen(daten, groesse, segment);
+    if (!ende || *ende == 0) return std::nullopt;
+    a.scan_anfang = *ende;
+    return a;
+}
+
+void hoehe_setzen(const JpegAufbau& aufbau, std::uint8_t* kopf, int hoehe) {
     kopf[aufbau.hoehe_stelle] = static_cast<std::uint8_t>(hoehe >> 8);
     kopf[aufbau.hoehe_stelle + 1] = static_cast<std::uint8_t>(hoehe & 0xFF);
+}
+
+std::vector<std::uint8_t> band_kopf(const JpegAufbau& aufbau, const std::uint8_t* daten, int hoehe) {
+    std::vector<std::uint8_t> kopf(daten, daten + aufbau.scan_anfang);
+    hoehe_setzen(aufbau, kopf.data(), hoehe);
     return kopf;
 }

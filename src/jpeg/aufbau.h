@@ -50,5 +50,8 @@ std::optional<JpegAufbau> aufbau_lesen(const std::uint8_t* daten, std::size_t gr
 // header. Lets a caller read a file's header before it reads the whole file.
 std::optional<std::size_t> kopf_ende(const std::uint8_t* daten, std::size_t groesse);
 
+// Sets the frame height in kopf, the header's bytes from the file's start, to hoehe (at most 65535).
+void hoehe_setzen(const JpegAufbau& aufbau, std::uint8_t* kopf, int hoehe);
+
 // The band's header: the file's bytes up to its entropy-coded data, with the frame height set to hoehe.
 std::vector<std::uint8_t> band_kopf(const JpegAufbau& aufbau, const std::uint8_t* daten, int hoehe);

@@ -36,7 +36,7 @@ bool BandStrom::beginnen(int hoehe, const MkuZustand& z, std::int64_t mcu) {
 std::size_t BandStrom::stueck_ende(std::size_t von) const {
     std::size_t bis = von + std::min(stueck_, groesse_ - std::min(von, groesse_));
     // never between a 0xFF and its stuffing zero
-    if (bis > von && bis < groesse_ && daten_[bis - 1] == 0xFF && daten_[bis] == 0x00) ++bis;
+    if (bis > von && bis < groesse_ && ist_stopfnull(daten_, bis)) ++bis;
     return bis;
 }
 
@@ -69,7 +69,7 @@ BandStrom::Teil BandStrom::bits_geben() {
     if (k.vollstaendig && k.ende.byte < groesse_)
         return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
     // a marker or the data's end: padded as an encoder pads
-    schreiber_.auffuellen();
+    schreiber_.mit_einsen_auffuellen();
     z = schreiber_.stelle();
     const std::size_t m = k.ende.byte;
     if (a_.restart > 0 && m + 1 < groesse_ && ist_restart(daten_[m + 1])) {

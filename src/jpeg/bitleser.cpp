@@ -54,7 +54,7 @@ BitStelle BitLeser::stelle() const {
     const int zurueck = (echt + 7) / 8;
     std::size_t p = pos_;
     for (int i = 0; i < zurueck; ++i)
-        p -= p >= 2 && daten_[p - 1] == 0x00 && daten_[p - 2] == 0xFF ? 2 : 1;
+        p -= p >= 2 && ist_stopfnull(daten_, p - 1) ? 2 : 1;
     return BitStelle{p, 8 * zurueck - echt};
 }
 
@@ -70,18 +70,13 @@ std::size_t naechster_marker(const std::uint8_t* daten, std::size_t p, std::size
 }
 
 std::uint64_t bitabstand(const std::uint8_t* daten, BitStelle von, BitStelle bis) {
-    std::uint64_t bytes = 0;
-    for (std::size_t p = von.byte; p < bis.byte; ++bytes)
-        p += gestopft_breit(daten, p);
-    return 8 * bytes + static_cast<std::uint64_t>(bis.bit) - static_cast<std::uint64_t>(von.bit);
-}
-
-std::vector<std::uint8_t> entstopfen(const std::uint8_t* daten, std::size_t von, std::size_t bis) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(bis - von);
-    for (std::size_t p = von; p < bis; ++p) {
-        bytes.push_back(daten[p]);
-        if (daten[p] == 0xFF) ++p;
+    // every byte is a data byte but the zero after each 0xFF: the rare 0xFF bytes are found by memchr
+    std::uint64_t bytes = bis.byte > von.byte ? bis.byte - von.byte : 0;
+    for (std::size_t p = von.byte; p < bis.byte; p += gestopft_breit(daten, p)) {
+        const void* f = std::memchr(daten + p, 0xFF, bis.byte - p);
+        if (!f) break;
+        p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(f) - daten);
+        if (p + 1 < bis.byte) --bytes;
     }
-    return bytes;
+    return 8 * bytes + static_cast<std::uint64_t>(bis.bit) - static_cast<std::uint64_t>(von.bit);
 }

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 // A bit in the file: the byte and how many of its bits (from the top) come before it.
 struct BitStelle {
@@ -34,6 +33,12 @@ inline bool hat_ff(std::uint64_t w) {
 // The bytes the data byte at daten[p] takes in the stream: an 0xFF takes two, with its stuffing zero.
 inline std::size_t gestopft_breit(const std::uint8_t* daten, std::size_t p) {
     return daten[p] == 0xFF ? 2 : 1;
+}
+
+// Whether daten[p] is the stuffing zero of the 0xFF before it: the second byte of a stuffed 0xFF, where no
+// run of bytes may start or end.
+inline bool ist_stopfnull(const std::uint8_t* daten, std::size_t p) {
+    return p > 0 && daten[p - 1] == 0xFF && daten[p] == 0x00;
 }
 
 // Whether m, the byte after an 0xFF, makes a restart marker (RST0 to RST7).
@@ -116,6 +121,3 @@ class BitLeser {
 
 // Bits of entropy-coded data from von up to bis (von <= bis, no marker between), stuffing not counted.
 std::uint64_t bitabstand(const std::uint8_t* daten, BitStelle von, BitStelle bis);
-
-// The entropy-coded bytes of daten from byte von up to byte bis, stuffing taken out.
-std::vector<std::uint8_t> entstopfen(const std::uint8_t* daten, std::size_t von, std::size_t bis);

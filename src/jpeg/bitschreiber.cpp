@@ -5,6 +5,13 @@
 
 namespace {
 
+// The byte to z, followed by its stuffing zero when it is an 0xFF; z must have room for two.
+inline std::uint8_t* gestopft_schreiben(std::uint8_t* z, std::uint8_t byte) {
+    z[0] = byte;
+    z[1] = 0;
+    return z + gestopft_breit(z, 0);
+}
+
 // Four bytes to z, a zero after each 0xFF; z must have room for eight.
 inline std::uint8_t* vier_bytes(std::uint8_t* z, std::uint32_t w) {
     if (!hat_ff(w)) {
@@ -12,11 +19,21 @@ inline std::uint8_t* vier_bytes(std::uint8_t* z, std::uint32_t w) {
         std::memcpy(z, &be, 4);
         return z + 4;
     }
-    for (int s = 24; s >= 0; s -= 8) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(w >> s);
-        *z++ = byte;
-        if (byte == 0xFF) *z++ = 0;
+    for (int s = 24; s >= 0; s -= 8)
+        z = gestopft_schreiben(z, static_cast<std::uint8_t>(w >> s));
+    return z;
+}
+
+// The n whole bytes on top of w (n at most 7) to z, a zero after each 0xFF; z must have room for 14.
+inline std::uint8_t* oberste_bytes(std::uint8_t* z, std::uint64_t w, int n) {
+    if (!hat_ff(w)) {
+        // the bytes below the n are zero, and the store of all eight is cheaper than n single ones
+        const std::uint64_t be = std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+        std::memcpy(z, &be, 8);
+        return z + n;
     }
+    for (int i = 0; i < n; ++i)
+        z = gestopft_schreiben(z, static_cast<std::uint8_t>(w >> (56 - 8 * i)));
     return z;
 }
 
@@ -45,9 +62,7 @@ void BitSchreiber::bytes_leeren() {
             gut_ = false;
             return;
         }
-        const std::uint8_t byte = static_cast<std::uint8_t>(puffer_ >> (belegt_ - 8));
-        *ziel_++ = byte;
-        if (byte == 0xFF) *ziel_++ = 0;
+        ziel_ = gestopft_schreiben(ziel_, static_cast<std::uint8_t>(puffer_ >> (belegt_ - 8)));
         belegt_ -= 8;
     }
 }
@@ -73,7 +88,7 @@ bool BitSchreiber::dc(const HuffTabelle& t, int differenz) {
     return true;
 }
 
-void BitSchreiber::auffuellen() {
+void BitSchreiber::mit_einsen_auffuellen() {
     const int luecke = (8 - belegt_ % 8) % 8;
     schreiben((1u << luecke) - 1, luecke);
     bytes_leeren();
@@ -93,8 +108,79 @@ std::size_t BitSchreiber::ausgerichtet_kopieren(const std::uint8_t* daten, std::
     return p;
 }
 
+BitStelle BitSchreiber::kopfbyte_kopieren(const std::uint8_t* daten, BitStelle von, std::size_t bis) {
+    // only a data byte wholly before bis; a marker or a cut stuffing pair is the reader's to judge
+    if (von.bit == 0 || von.byte >= bis) return von;
+    const std::size_t breite = gestopft_breit(daten, von.byte);
+    if (von.byte + breite > bis || (breite == 2 && daten[von.byte + 1] != 0x00)) return von;
+    const int rest = 8 - von.bit;
+    schreiben(daten[von.byte] & ((1u << rest) - 1), rest);
+    return BitStelle{von.byte + breite, 0};
+}
+
+std::size_t BitSchreiber::wortweise_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis) {
+    bytes_leeren();
+    if (!gut_) return von;
+    // the members in locals, as in leeren; fewer than eight bits wait at the top of each round
+    std::uint64_t puffer = puffer_;
+    int belegt = belegt_;
+    std::uint8_t* z = ziel_;
+    std::size_t p = von;
+    while (p + 8 <= bis && ende_ - z >= 16) {
+        const std::uint64_t w = acht_bytes(daten + p);
+        if (!hat_ff(w)) {
+            // the common round: seven bytes in, seven out, and as many bits wait as before
+            const std::uint64_t neu = puffer << 56 | w >> 8;
+            const std::uint64_t aus = neu >> belegt << 8;
+            if (!hat_ff(aus)) {
+                const std::uint64_t be =
+                    std::endian::native == std::endian::little ? __builtin_bswap64(aus) : aus;
+                std::memcpy(z, &be, 8);
+                z += 7;
+                p += 7;
+                puffer = neu;
+                continue;
+            }
+        }
+        // seven bytes at a time, or those before the first 0xFF
+        int k = 7;
+        if (hat_ff(w)) {
+            k = 0;
+            while (daten[p + static_cast<std::size_t>(k)] != 0xFF)
+                ++k;
+        }
+        if (k > 0) {
+            puffer = puffer << (8 * k) | w >> (64 - 8 * k);
+            belegt += 8 * k;
+            p += static_cast<std::size_t>(k);
+        } else if (daten[p + 1] == 0x00) {
+            puffer = puffer << 8 | 0xFF;
+            belegt += 8;
+            p += 2;
+        } else {
+            // a marker: the reader stops at it as it always does
+            break;
+        }
+        const int n = belegt >> 3;
+        z = oberste_bytes(z, (puffer >> (belegt & 7)) << (64 - 8 * n), n);
+        belegt &= 7;
+    }
+    puffer_ = puffer;
+    belegt_ = belegt;
+    ziel_ = z;
+    return p;
+}
+
 Kopie BitSchreiber::bitweise_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von,
                                       BitStelle bis) {
+    // the long middle a word at a time; the first partial byte, every stop and the end through the reader
+    von = kopfbyte_kopieren(daten, von, bis.byte);
+    if (von.bit == 0) von.byte = wortweise_kopieren(daten, von.byte, bis.byte);
+    return lesend_kopieren(daten, groesse, von, bis);
+}
+
+Kopie BitSchreiber::lesend_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von,
+                                    BitStelle bis) {
     // the reader stops at bis's byte boundary; a partial last byte is read whole and its rest dropped
     std::size_t grenze = bis.byte;
     if (bis.bit > 0 && bis.byte < groesse) grenze += gestopft_breit(daten, bis.byte);

@@ -35,9 +35,11 @@ class BitSchreiber {
     // the data's end, or where bis cuts a stuffing pair.
     Kopie kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
     // Pads with one bits to a byte boundary, as an encoder does before a marker, and writes every bit out.
-    void auffuellen();
+    void mit_einsen_auffuellen();
     // Where the next whole byte goes.
     std::uint8_t* stelle() const { return ziel_; }
+    // Bytes left in the buffer from there.
+    std::size_t platz() const { return static_cast<std::size_t>(ende_ - ziel_); }
     // False once the buffer was too small.
     bool gut() const { return gut_; }
 
@@ -46,6 +48,9 @@ class BitSchreiber {
     void bytes_leeren();
     std::size_t ausgerichtet_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis);
     Kopie bitweise_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
+    BitStelle kopfbyte_kopieren(const std::uint8_t* daten, BitStelle von, std::size_t bis);
+    std::size_t wortweise_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis);
+    Kopie lesend_kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
 
     std::uint8_t* ziel_ = nullptr;
     std::uint8_t* ende_ = nullptr;

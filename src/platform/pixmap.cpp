@@ -101,6 +101,13 @@ void vorbelegen(std::uint8_t* anfang, std::size_t bytes, const std::atomic<bool>
     }
 }
 
+// The bytes of bild worth mapping on another core: none below the size where that pays.
+std::size_t vorab_bytes(const Pixmap& bild) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(bild.zeilenabstand) * static_cast<std::size_t>(bild.hoehe);
+    return bytes >= vorbelegen_ab ? bytes : 0;
+}
+
 } // namespace
 
 PixmapSicht Pixmap::sicht() const {
@@ -203,12 +210,12 @@ int rechenkerne() {
     return n > 0 ? n : 1;
 }
 
-Vorbelegung::Vorbelegung(const Pixmap& bild) {
-    const std::size_t bytes =
-        static_cast<std::size_t>(bild.zeilenabstand) * static_cast<std::size_t>(bild.hoehe);
-    if (!bild.speicher || bytes < vorbelegen_ab || rechenkerne() < 2) return;
+Vorbelegung::Vorbelegung(const Pixmap& bild) : Vorbelegung(bild.speicher.get(), vorab_bytes(bild)) {}
+
+Vorbelegung::Vorbelegung(std::uint8_t* anfang, std::size_t bytes) {
+    if (!anfang || bytes == 0 || rechenkerne() < 2) return;
     try {
-        helfer_ = std::thread(vorbelegen, bild.speicher.get(), bytes, &halt_);
+        helfer_ = std::thread(vorbelegen, anfang, bytes, &halt_);
     } catch (const std::system_error&) {
         // no thread: the writer maps the pages as it goes
     }

@@ -73,6 +73,8 @@ int rechenkerne();
 class Vorbelegung {
   public:
     explicit Vorbelegung(const Pixmap& bild);
+    // The same for bytes of any fresh memory from anfang on, whatever their number.
+    Vorbelegung(std::uint8_t* anfang, std::size_t bytes);
     ~Vorbelegung();
     Vorbelegung(const Vorbelegung&) = delete;
     Vorbelegung& operator=(const Vorbelegung&) = delete;

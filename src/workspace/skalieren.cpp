@@ -209,7 +209,7 @@ void zeile_grau(const std::uint8_t* oben, const std::uint8_t* unten, double wy, 
 }
 
 // One resize: the source, the tables, and where target row y starts (ziel + y * abstand bytes).
-struct Auftrag {
+struct Skalierauftrag {
     const PixmapSicht* quelle;
     const Spalten* spalten;
     const std::vector<Stelle>* reihen;
@@ -220,7 +220,7 @@ struct Auftrag {
 
 // Target rows von to bis (exclusive); Pixel is std::uint8_t (channels as the source) or std::uint32_t
 // (RGB32).
-template <class Pixel> void zeilen(const Auftrag& a, int von, int bis) {
+template <class Pixel> void zeilen(const Skalierauftrag& a, int von, int bis) {
     for (int y = von; y < bis; ++y) {
         const Stelle& r = (*a.reihen)[static_cast<std::size_t>(y)];
         const std::uint8_t* oben = a.quelle->zeile(r.vorn);
@@ -249,7 +249,7 @@ int faeden_fuer(int breite, int hoehe) {
 
 // All target rows in bands on faeden threads (the calling one among them): each thread writes its own rows,
 // so the result is the same however the rows are shared. Every helper is joined before this returns.
-template <class Pixel> void alle_zeilen(const Auftrag& a, int faeden) {
+template <class Pixel> void alle_zeilen(const Skalierauftrag& a, int faeden) {
     const int hoehe = static_cast<int>(a.reihen->size());
     int baender = faeden < 1 ? 1 : faeden > hoechstens_faeden ? hoechstens_faeden : faeden;
     if (hoehe < baender) baender = hoehe < 1 ? 1 : hoehe;
@@ -312,7 +312,7 @@ std::optional<Pixmap> bilinear_skalieren_faeden(const PixmapSicht& quelle, int b
     std::optional<Pixmap> bild = pixmap_anlegen(breite, hoehe, quelle.kanaele);
     if (!bild) return std::nullopt;
     alle_zeilen<std::uint8_t>(
-        Auftrag{&quelle, &spalten, &reihen, breite, bild->zeile(0), bild->zeilenabstand}, faeden);
+        Skalierauftrag{&quelle, &spalten, &reihen, breite, bild->zeile(0), bild->zeilenabstand}, faeden);
     return bild;
 }
 
@@ -328,8 +328,9 @@ QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoe
     QImage bild(breite, hoehe, QImage::Format_RGB32);
     if (bild.isNull()) return QImage();
     // row pointers taken once here: the threads must not call into QImage
-    alle_zeilen<std::uint32_t>(Auftrag{&quelle, &spalten, &reihen, breite, bild.bits(), bild.bytesPerLine()},
-                               faeden_fuer(breite, hoehe));
+    alle_zeilen<std::uint32_t>(
+        Skalierauftrag{&quelle, &spalten, &reihen, breite, bild.bits(), bild.bytesPerLine()},
+        faeden_fuer(breite, hoehe));
     return bild;
 }
 
@@ -366,7 +367,8 @@ void AnzeigeNachlauf::quellzeilen(int n) {
     while (bis < hoehe && p.reihen[static_cast<std::size_t>(bis)].hinten < n)
         ++bis;
     if (bis == p.fertig) return;
-    const Auftrag a{&p.quelle, &p.spalten, &p.reihen, p.bild.width(), p.bild.bits(), p.bild.bytesPerLine()};
+    const Skalierauftrag a{&p.quelle,      &p.spalten,    &p.reihen,
+                           p.bild.width(), p.bild.bits(), p.bild.bytesPerLine()};
     zeilen<std::uint32_t>(a, p.fertig, bis);
     p.fertig = bis;
 }
@@ -391,7 +393,7 @@ std::pair<int, int> AnzeigeNachlauf::zielzeilen(int von, int bis) const {
 void AnzeigeNachlauf::zeilen_machen(int von, int bis) {
     if (!plan_ || von >= bis) return;
     const Plan& p = *plan_;
-    const Auftrag a{&p.quelle, &p.spalten, &p.reihen, p.breite, p.ziel, p.abstand};
+    const Skalierauftrag a{&p.quelle, &p.spalten, &p.reihen, p.breite, p.ziel, p.abstand};
     zeilen<std::uint32_t>(a, von, bis);
 }
 
