@@ -22,6 +22,7 @@ bool BandStrom::beginnen(int hoehe, const MkuZustand& z, std::int64_t mcu) {
     schreiber_ = BitSchreiber(puffer_.data(), puffer_.data() + puffer_.size() - 2);
     uebergeben_ = false;
     verschiebung_ = a_.restart > 0 ? static_cast<int>((mcu / a_.restart) & 7) : 0;
+    intervall_ende_.reset();
     stufe_ = Stufe::Kopf;
     const bool null =
         std::all_of(z.praediktor.begin(), z.praediktor.end(), [](std::int64_t p) { return p == 0; });
@@ -50,7 +51,10 @@ BandStrom::Teil BandStrom::bits_geben() {
     // the buffer is free again once libjpeg asks for more; before the first piece it holds the band's start
     if (uebergeben_) schreiber_.ziel(puffer_.data(), puffer_.data() + puffer_.size() - 2);
     uebergeben_ = true;
-    const BitStelle bis{stueck_ende(weiter_.byte), 0};
+    BitStelle bis{stueck_ende(weiter_.byte), 0};
+    const bool am_intervall_ende =
+        intervall_ende_ && (intervall_ende_->byte < bis.byte || *intervall_ende_ == bis);
+    if (am_intervall_ende) bis = *intervall_ende_;
     const Kopie k = schreiber_.kopieren(daten_, groesse_, weiter_, bis);
     ++stuecke_;
     const auto vorher = std::chrono::steady_clock::now();
@@ -66,6 +70,13 @@ BandStrom::Teil BandStrom::bits_geben() {
     }
     weiter_ = k.ende;
     std::uint8_t* z = schreiber_.stelle();
+    if (am_intervall_ende && k.vollstaendig) {
+        // the file's padding is skipped; the next piece starts at the marker and renumbers it
+        schreiber_.auffuellen();
+        weiter_ = BitStelle{bis.byte + (bis.bit > 0 ? gestopft_breit(daten_, bis.byte) : 0), 0};
+        intervall_ende_.reset();
+        return Teil{puffer_.data(), static_cast<std::size_t>(schreiber_.stelle() - puffer_.data())};
+    }
     if (k.vollstaendig && k.ende.byte < groesse_)
         return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
     // a marker or the data's end: padded as an encoder pads

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Whether a copy asked to reach bis ended where a piece may end: at bis, or short of it at a real marker or
@@ -26,6 +27,11 @@ class BandStrom {
 
     // The band declares hoehe rows and starts at MCU number mcu, in state z; false on a fault there.
     bool beginnen(int hoehe, const MkuZustand& z, std::int64_t mcu);
+    // After beginnen, for a band that starts inside a restart interval: the interval's data ends at ende,
+    // its marker follows the padding (as a walk found). The copy stops there and pads as an encoder pads:
+    // the file's own padding, shifted by the band's new first codes, could make a whole byte of its own,
+    // which a decoder takes for data it did not expect.
+    void intervall_ende(BitStelle ende) { intervall_ende_ = ende; }
 
     // The next bytes of the stream; never none.
     struct Teil {
@@ -62,6 +68,8 @@ class BandStrom {
     BitStelle weiter_;
     // restart markers are renumbered down by this
     int verschiebung_ = 0;
+    // where the band's first restart interval ends, when the band starts inside one
+    std::optional<BitStelle> intervall_ende_;
     bool gut_ = true;
     std::int64_t stuecke_ = 0;
     std::int64_t pruef_ns_ = 0;

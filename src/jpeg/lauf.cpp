@@ -1,5 +1,7 @@
 #include "jpeg/lauf.h"
 
+#include <algorithm>
+
 EntropieLauf::EntropieLauf(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse)
     : a_(aufbau), daten_(daten), groesse_(groesse), l_(daten, groesse) {
     laden(BitStelle{aufbau.scan_anfang, 0});
@@ -150,5 +152,34 @@ bool band_anfang(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_
         bei = d.ende;
     }
     weiter = bei;
+    return true;
+}
+
+namespace {
+
+// Whether wert (an absolute DC value) has a code in t: its category, the bits of its magnitude, does.
+bool dc_kodierbar(const HuffTabelle& t, std::int64_t wert) {
+    if (wert < -32767 || wert > 32767) return false;
+    const std::int64_t betrag = wert < 0 ? -wert : wert;
+    std::size_t kategorie = 0;
+    while ((betrag >> kategorie) != 0)
+        ++kategorie;
+    return kategorie < 16 && t.laenge[kategorie] != 0;
+}
+
+} // namespace
+
+bool anfang_kodierbar(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
+                      const MkuZustand& z, std::int64_t mcu) {
+    if (std::all_of(z.praediktor.begin(), z.praediktor.end(), [](std::int64_t p) { return p == 0; }))
+        return true;
+    EntropieLauf lauf(aufbau, daten, groesse, z, mcu);
+    std::array<DcCode, 4> dc{};
+    if (!lauf.mcu_mit_dc(dc)) return false;
+    for (int c = 0; c < aufbau.komponenten; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        const HuffTabelle& t = aufbau.dc_tabellen[static_cast<std::size_t>(aufbau.scan[i].dc)];
+        if (!dc_kodierbar(t, z.praediktor[i] + dc[i].differenz)) return false;
+    }
     return true;
 }

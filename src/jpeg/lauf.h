@@ -43,6 +43,8 @@ class EntropieLauf {
 
     // The state before the next MCU: after the restart marker if one is due there.
     MkuZustand zustand();
+    // Where the walk stands: right after the last MCU walked, before a restart marker due there.
+    BitStelle stelle() const { return l_.stelle(); }
     std::int64_t mcu() const { return mcu_; }
     bool gestoppt() const { return gestoppt_; }
 
@@ -70,3 +72,10 @@ class EntropieLauf {
 // from daten goes on. False on a fault, a copy that stopped short, or a difference that has no code.
 bool band_anfang(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
                  const MkuZustand& z, std::int64_t mcu, BitSchreiber& w, BitStelle& weiter);
+
+// Whether band_anfang can start a band at MCU number mcu in state z: each component's first DC value there,
+// made absolute, has a code in its DC table (an optimised table lacks the categories its file never used).
+// Always so when every predictor is 0: the codes are then copied as they are. False when the MCU is not
+// there to read.
+bool anfang_kodierbar(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
+                      const MkuZustand& z, std::int64_t mcu);
