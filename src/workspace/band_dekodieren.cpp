@@ -622,14 +622,12 @@ const char* ablehnung_text(BandAblehnung grund) {
     case BandAblehnung::ScanEnde:
         return "nach dem Scan ein anderer Marker als das Ende";
     case BandAblehnung::KeineAnfaenge:
-        return "keine Bandanfänge (zu wenige MCU-Zeilen, oder kein Restart-Intervall beginnt nahe einem "
-               "Bandanfang "
-               "eine Zeile)";
+        return "keine Bandanfänge (zu wenige MCU-Zeilen)";
     case BandAblehnung::Lauf:
         return "der Lauf oder die Restart-Suche zu einem Bandanfang scheiterte";
     case BandAblehnung::Anfangscode:
-        return "die ersten DC-Werte eines Bands ließen sich nicht neu kodieren (Kategorie fehlt in der "
-               "DC-Tabelle)";
+        return "keine Zeile nahe einem Bandanfang, deren erste DC-Werte sich neu kodieren ließen (Kategorie "
+               "fehlt in der DC-Tabelle)";
     case BandAblehnung::Dekodierung:
         return "ein Band-Dekoder meldete einen Fehler oder eine Warnung, oder endete nicht am Endmarker";
     case BandAblehnung::Stueck:
