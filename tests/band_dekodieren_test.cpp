@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         // intervals of many rows; the lower bands' first interval runs to the photo's end, with no marker
         BandFall{"restart_grau_ueber_zeilen", Layout{203, 157, 1, 1, 1, 300, false, 90}},
         BandFall{"restart_37_optimiert", Layout{333, 251, 3, 2, 2, 37, false, 92, false, false, true}},
+        // in two bands the last band's stream ends in a byte of padding alone, which its decoder leaves unread
+        BandFall{"grau_einsbyte_vor_ende", Layout{120, 112, 1, 1, 1, 0, false, 90}},
         BandFall{"streuner_vor_ende", Layout{333, 251, 3, 2, 2, 0, false, 90}, "\xFF\xD0"},
         BandFall{"restart_streuner", Layout{333, 251, 3, 2, 2, 1, true, 90}, "\xFF\xD7"}),
     [](const auto& fall) { return std::string(fall.param.name); });

@@ -7,6 +7,11 @@ namespace {
 
 const std::uint8_t ende_marker[2] = {0xFF, 0xD9};
 
+// Whether the bytes [anfang, ende) end in a stuffed 0xFF.
+bool endet_mit_ff(const std::uint8_t* anfang, const std::uint8_t* ende) {
+    return ende - anfang >= 2 && ende[-2] == 0xFF && ende[-1] == 0x00;
+}
+
 } // namespace
 
 BandStrom::BandStrom(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
@@ -90,6 +95,9 @@ BandStrom::Teil BandStrom::bits_geben() {
         weiter_ = BitStelle{m + 2, 0};
     } else {
         stufe_ = Stufe::Rest;
+        // the last byte all ones, where the file's is not: made of the file's last bits and the padding
+        einsbyte_am_ende_ =
+            endet_mit_ff(puffer_.data(), z) && !endet_mit_ff(daten_ + a_.scan_anfang, daten_ + m);
     }
     return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
 }

@@ -44,6 +44,10 @@ class BandStrom {
     bool fertig() const { return stufe_ == Stufe::Ende; }
     // Whether every piece so far ended where it should, and nothing overflowed.
     bool gut() const { return gut_; }
+    // Whether the data ends, before the end marker, in a byte of one bits the stream made: the file's
+    // padding, shifted by the band's new first codes, and the stream's own can fill a byte of their own,
+    // which a decoder that needs none of its bits leaves unread.
+    bool einsbyte_am_ende() const { return einsbyte_am_ende_; }
     // Pieces made and checked so far.
     std::int64_t stuecke() const { return stuecke_; }
     // Time the checks of the pieces took, in nanoseconds.
@@ -71,6 +75,7 @@ class BandStrom {
     // where the band's first restart interval ends, when the band starts inside one
     std::optional<BitStelle> intervall_ende_;
     bool gut_ = true;
+    bool einsbyte_am_ende_ = false;
     std::int64_t stuecke_ = 0;
     std::int64_t pruef_ns_ = 0;
 };

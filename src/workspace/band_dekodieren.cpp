@@ -11,7 +11,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <jerror.h>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -154,6 +156,14 @@ bool band_gescheitert(const Fehlerfalle& fehler, const BandStrom* strom, const s
 
 struct Auftrag;
 bool ende_festlegen(Auftrag& au, std::size_t k);
+
+// Whether the last band's decoder, at the end marker, left over only the byte of one bits its stream made
+// before it (a decoder that needs none of its bits does not read it, and calls it extraneous): its one
+// warning. Anything else left over means the stream went wrong.
+bool nur_einsbyte_uebrig(const Fehlerfalle& fehler, const BandStrom* strom) {
+    return fehler.warnungen == 1 && fehler.letzte_warnung == JWRN_EXTRANEOUS_DATA &&
+           fehler.letzte_zahl == 2 && strom && strom->einsbyte_am_ende();
+}
 
 // Decodes band k through info (its source set; its header read already when kopf_gelesen): the context rows
 // into kratz, the band's rows into the pixmap, one MCU row at a time, so that a failed band stops within a
@@ -483,7 +493,10 @@ bool band_zeilen(Auftrag& au, std::size_t k, jpeg_decompress_struct& info, Fehle
         const int fertig = static_cast<int>(info.output_scanline) - b.kontext;
         if (fertig > 0) au.ziel->bandzeilen(b.anfang, b.anfang + fertig, gemacht);
     }
-    if (letzter) jpeg_finish_decompress(&info);
+    if (letzter) {
+        jpeg_finish_decompress(&info);
+        if (nur_einsbyte_uebrig(fehler, strom)) fehler.warnungen = 0;
+    }
     return !band_gescheitert(fehler, strom, abbruch);
 }
 
