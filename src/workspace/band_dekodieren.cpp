@@ -4,6 +4,7 @@
 #include "jpeg/lauf.h"
 #include "jpeg/marker.h"
 #include "platform/faeden.h"
+#include "workspace/band_anfaenge.h"
 #include "workspace/jpeg_fehler.h"
 
 #include <algorithm>
@@ -25,10 +26,6 @@ namespace {
 // search for restart markers only looks for 0xFF bytes and costs next to nothing.
 constexpr double lauf_anteil = 0.45;
 constexpr double such_anteil = 0.02;
-
-// How many MCU rows a band's first row may move from the planned one, to find a row whose first DC values the
-// DC tables can code (optimised tables lack the categories the file never used).
-constexpr int spiel = 3;
 
 std::int64_t jetzt_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -91,28 +88,6 @@ struct Band {
     int erstes_intervall = 0;
 };
 
-// The MCU rows a band's first row may be chosen from: the planned one and its neighbours, apart from the
-// other bands' choices.
-struct Fenster {
-    int geplant = 0, von = 0, bis = 0;
-};
-
-// A band's chosen start.
-struct Wahl {
-    // the band's first MCU row of its own (its stream starts one row above; band 0: row 0)
-    int anfang = 0;
-    // the state at the stream's first MCU
-    MkuZustand zustand;
-    // where the walk or restart search for the next band goes on from, at MCU weiter_mcu: the stream's
-    // start, or with restart markers the start of the interval it lies in
-    MkuZustand weiter;
-    std::int64_t weiter_mcu = 0;
-    // with restart markers, when the stream starts inside an interval: its MCUs up to the interval's end,
-    // and where that interval's data ends (none when no marker follows)
-    int erstes_intervall = 0;
-    std::optional<BitStelle> intervall_ende;
-};
-
 // The picture's geometry as the band decoders write it.
 struct Ausgabe {
     int breite = 0, hoehe = 0, kanaele = 0;
@@ -152,49 +127,6 @@ bool dekompressor_anlegen(jpeg_decompress_struct& info, Fehlerfalle& fehler) {
 // expect), a piece of its stream that did not end where it should, or another band's failure.
 bool band_gescheitert(const Fehlerfalle& fehler, const BandStrom* strom, const std::atomic<bool>& abbruch) {
     return fehler.warnungen != 0 || (strom && !strom->gut()) || abbruch.load(std::memory_order_relaxed);
-}
-
-struct Auftrag;
-bool ende_festlegen(Auftrag& au, std::size_t k);
-
-// Whether the last band's decoder, at the end marker, left over only the byte of one bits its stream made
-// before it (a decoder that needs none of its bits does not read it, and calls it extraneous): its one
-// warning. Anything else left over means the stream went wrong.
-bool nur_einsbyte_uebrig(const Fehlerfalle& fehler, const BandStrom* strom) {
-    return fehler.warnungen == 1 && fehler.letzte_warnung == JWRN_EXTRANEOUS_DATA &&
-           fehler.letzte_zahl == 2 && strom && strom->einsbyte_am_ende();
-}
-
-// Decodes band k through info (its source set; its header read already when kopf_gelesen): the context rows
-// into kratz, the band's rows into the pixmap, one MCU row at a time, so that a failed band stops within a
-// row. A band but the last decodes up to the earliest start the next band may choose, then learns its end
-// from that band's choice. The last band's decoder goes on to the end marker, which it must meet with no
-// data left over (beyond the few bytes libjpeg's bit buffer takes ahead), so a stream that went wrong below
-// the last band's start shows. False on a fatal error, any warning after the header, a piece of strom (if
-// any) that went wrong, or when another band failed.
-bool band_zeilen(Auftrag& au, std::size_t k, jpeg_decompress_struct& info, Fehlerfalle& fehler,
-                 std::uint8_t* kratz, bool kopf_gelesen, const BandStrom* strom,
-                 const std::atomic<bool>& abbruch);
-
-// First MCU row of each band: bands starting later (after a longer walk) get fewer rows, so all end together.
-// Fewer than two bands: empty.
-std::vector<int> zeilen_planen(int mcu_zeilen, int baender, double anteil) {
-    baender = std::min(baender, mcu_zeilen / 2);
-    if (baender < 2) return {};
-    // band k starts at t * c_k MCU rows, with c_(k+1) = 1 + (1 - anteil) c_k
-    std::vector<double> c(static_cast<std::size_t>(baender) + 1, 0.0);
-    for (std::size_t k = 1; k < c.size(); ++k)
-        c[k] = 1.0 + (1.0 - anteil) * c[k - 1];
-    const double t = mcu_zeilen / c.back();
-    std::vector<int> starts{0};
-    for (int k = 1; k < baender; ++k) {
-        const double wunsch = t * c[static_cast<std::size_t>(k)] - 1.0;
-        const int s = static_cast<int>(std::lround(wunsch));
-        if (s < 1 || s + 1 <= starts.back() || s + 1 > mcu_zeilen - 1) continue;
-        starts.push_back(s + 1);
-    }
-    if (starts.size() < 2) return {};
-    return starts;
 }
 
 // Where a band's choice of start stands. The choice is made once, by whichever thread needs it first: the
@@ -247,85 +179,6 @@ void staffel_abbrechen(Staffel& st) {
     st.signal.notify_all();
 }
 
-// The rows band k may start at, nearest the planned one first; with restart markers first those whose
-// stream starts at a marker, which need neither a walk nor new DC codes.
-std::vector<int> kandidaten(const JpegAufbau& a, const Fenster& f) {
-    std::vector<int> zeilen;
-    for (int d = 0; d <= spiel; ++d)
-        for (const int zeile : {f.geplant - d, f.geplant + d})
-            if (zeile >= f.von && zeile <= f.bis &&
-                std::find(zeilen.begin(), zeilen.end(), zeile) == zeilen.end())
-                zeilen.push_back(zeile);
-    if (a.restart > 0)
-        std::stable_partition(zeilen.begin(), zeilen.end(), [&](int zeile) {
-            return static_cast<std::int64_t>(zeile - 1) * a.mcus_pro_zeile % a.restart == 0;
-        });
-    return zeilen;
-}
-
-// Band k's start without restart markers: walked on from band k - 1's, row by row through the window, the
-// first candidate whose first DC values can be coded anew.
-std::optional<Wahl> waehlen_ohne_restart(Auftrag& au, std::size_t k, const Wahl& vorher) {
-    const JpegAufbau& a = *au.aufbau;
-    const Fenster& f = au.fenster[k];
-    const std::int64_t zeile_mcus = a.mcus_pro_zeile;
-    EntropieLauf lauf(a, au.daten, au.groesse, vorher.weiter, vorher.weiter_mcu);
-    if (!lauf.mcus((f.von - 1) * zeile_mcus - vorher.weiter_mcu)) return std::nullopt;
-    // the states at the stream rows f.von - 1 on, as far as walked
-    std::vector<MkuZustand> zustaende;
-    for (const int zeile : kandidaten(a, f)) {
-        const auto i = static_cast<std::size_t>(zeile - f.von);
-        while (zustaende.size() <= i) {
-            if (!zustaende.empty() && !lauf.mcus(zeile_mcus)) return std::nullopt;
-            zustaende.push_back(lauf.zustand());
-        }
-        const std::int64_t mcu = (zeile - 1) * zeile_mcus;
-        if (anfang_kodierbar(a, au.daten, au.groesse, zustaende[i], mcu))
-            return Wahl{zeile, zustaende[i], zustaende[i], mcu, 0, std::nullopt};
-    }
-    scheitern(au, BandAblehnung::Anfangscode);
-    return std::nullopt;
-}
-
-// The restart interval starting at MCU anker: where its data starts, searched on from the interval vorher
-// lies in.
-std::optional<MkuZustand> intervall_anfang(Auftrag& au, const Wahl& vorher, std::int64_t anker) {
-    if (anker == vorher.weiter_mcu) return vorher.weiter;
-    const auto p =
-        restart_suchen(*au.aufbau, au.daten, au.groesse, vorher.weiter.stelle.byte, vorher.weiter_mcu, anker);
-    if (!p) return std::nullopt;
-    return MkuZustand{BitStelle{*p, 0}, {}};
-}
-
-// Band k's start with restart markers: from the marker before a candidate row, the walk through less than an
-// interval to the row's first MCU (the marker set the predictors to 0), and on to the interval's end, where
-// the walk checks the marker.
-std::optional<Wahl> waehlen_mit_restart(Auftrag& au, std::size_t k, const Wahl& vorher) {
-    const JpegAufbau& a = *au.aufbau;
-    const std::int64_t alle = static_cast<std::int64_t>(a.mcus_pro_zeile) * a.mcu_zeilen;
-    for (const int zeile : kandidaten(a, au.fenster[k])) {
-        const std::int64_t mcu = static_cast<std::int64_t>(zeile - 1) * a.mcus_pro_zeile;
-        const std::int64_t anker = mcu / a.restart * a.restart;
-        const std::optional<MkuZustand> am_anker = intervall_anfang(au, vorher, anker);
-        if (!am_anker) return std::nullopt;
-        if (mcu == anker) return Wahl{zeile, *am_anker, *am_anker, anker, 0, std::nullopt};
-        EntropieLauf lauf(a, au.daten, au.groesse, *am_anker, anker);
-        if (!lauf.mcus(mcu - anker)) return std::nullopt;
-        const MkuZustand z = lauf.zustand();
-        if (!anfang_kodierbar(a, au.daten, au.groesse, z, mcu)) continue;
-        Wahl w{zeile, z, *am_anker, anker, static_cast<int>(anker + a.restart - mcu), std::nullopt};
-        if (anker + a.restart < alle) {
-            if (!lauf.mcus(anker + a.restart - mcu)) return std::nullopt;
-            w.intervall_ende = lauf.stelle();
-            lauf.zustand();
-            if (lauf.gestoppt()) return std::nullopt;
-        }
-        return w;
-    }
-    scheitern(au, BandAblehnung::Anfangscode);
-    return std::nullopt;
-}
-
 // Band k's choice of start (k >= 1), made here or by another thread; none on a fault (its reason kept) or
 // an abort.
 std::optional<Wahl> wahl_holen(Auftrag& au, std::size_t k) {
@@ -341,9 +194,9 @@ std::optional<Wahl> wahl_holen(Auftrag& au, std::size_t k) {
     const std::optional<Wahl> vorher = wahl_holen(au, k - 1);
     std::optional<Wahl> w;
     if (vorher) {
-        w = au.aufbau->restart > 0 ? waehlen_mit_restart(au, k, *vorher)
-                                   : waehlen_ohne_restart(au, k, *vorher);
-        if (!w) scheitern(au, BandAblehnung::Lauf);
+        BandAblehnung grund = BandAblehnung::Keine;
+        w = anfang_waehlen(*au.aufbau, au.daten, au.groesse, au.fenster[k], *vorher, grund);
+        if (!w) scheitern(au, grund);
     }
     {
         const std::lock_guard<std::mutex> sperre(st.sperre);
@@ -377,69 +230,21 @@ void band_setzen(Auftrag& au, std::size_t k, const Wahl& w) {
     b.erstes_intervall = w.erstes_intervall;
 }
 
-// Band k (k >= 1): its start, its stream, its decompressor; true when its rows are the file's and every
-// piece of its stream checked out.
-bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
-    const std::optional<Wahl> w = wahl_holen(au, k);
-    if (!w) return false;
-    band_setzen(au, k, *w);
-    const Band& b = au.baender[k];
-    const JpegAufbau& a = *au.aufbau;
-    BandStrom strom(a, au.daten, au.groesse, au.stueck);
-    if (!strom.beginnen(b.hoehe, w->zustand, static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile))
-        return scheitern(au, BandAblehnung::Anfangscode);
-    if (w->intervall_ende) strom.intervall_ende(*w->intervall_ende);
-    au.kratz[k].resize(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
-    BandQuelle q{};
-    quelle_einrichten(q, strom);
-    jpeg_decompress_struct info{};
-    Fehlerfalle fehler{};
-    bool gut = dekompressor_anlegen(info, fehler);
-    if (gut) {
-        info.src = &q.pub;
-        gut = band_zeilen(au, k, info, fehler, au.kratz[k].data(), false, &strom, abbruch);
-    }
-    jpeg_destroy_decompress(&info);
-    au.stuecke[k] = strom.stuecke();
-    au.stueck_ns[k] = strom.pruef_ns();
-    au.stuecke_gut[k] = strom.gut() ? 1 : 0;
-    if (!strom.gut()) return scheitern(au, BandAblehnung::Stueck);
-    return gut || scheitern(au, BandAblehnung::Dekodierung);
+// Whether the last band's decoder, at the end marker, left over only the byte of one bits its stream made
+// before it (a decoder that needs none of its bits does not read it, and calls it extraneous): its one
+// warning. Anything else left over means the stream went wrong.
+bool nur_einsbyte_uebrig(const Fehlerfalle& fehler, const BandStrom* strom) {
+    return fehler.warnungen == 1 && fehler.letzte_warnung == JWRN_EXTRANEOUS_DATA &&
+           fehler.letzte_zahl == 2 && strom && strom->einsbyte_am_ende();
 }
 
-// The windows of the bands' first rows around the planned starts, each apart from its neighbours' (split
-// halfway where they would meet), within the photo's rows; band 0 starts at row 0.
-std::vector<Fenster> fenster_legen(const std::vector<int>& starts, int mcu_zeilen) {
-    std::vector<Fenster> f(starts.size());
-    for (std::size_t k = 1; k < starts.size(); ++k)
-        f[k] =
-            Fenster{starts[k], std::max(starts[k] - spiel, 1), std::min(starts[k] + spiel, mcu_zeilen - 1)};
-    for (std::size_t k = 2; k < starts.size(); ++k)
-        if (f[k - 1].bis >= f[k].von) {
-            const int mitte = (starts[k - 1] + starts[k]) / 2;
-            f[k - 1].bis = std::min(f[k - 1].bis, mitte);
-            f[k].von = std::max(f[k].von, mitte + 1);
-        }
-    return f;
-}
-
-// The rows that band k decoded again as its context equal band k - 1's own rows. The first rows of a
-// context may differ where the upsampler blends with the row above, which a band's first row lacks.
-bool kontext_gleich(const Auftrag& au, BandBericht& bericht) {
-    const int auslassen = au.aufbau->mcu_hoehe > 8 ? au.aufbau->mcu_hoehe / 8 : 0;
-    for (std::size_t k = 1; k < au.baender.size(); ++k) {
-        const Band& b = au.baender[k];
-        for (int z = std::min(auslassen, b.kontext); z < b.kontext; ++z) {
-            const std::uint8_t* doppelt = au.kratz[k].data() + static_cast<std::size_t>(z) * au.aus.abstand;
-            const std::uint8_t* eigen =
-                au.aus.pixel + static_cast<std::size_t>(b.anfang - b.kontext + z) * au.aus.abstand;
-            ++bericht.kontextzeilen;
-            if (std::memcmp(doppelt, eigen, au.aus.abstand) != 0) return false;
-        }
-    }
-    return true;
-}
-
+// Decodes band k through info (its source set; its header read already when kopf_gelesen): the context rows
+// into kratz, the band's rows into the pixmap, one MCU row at a time, so that a failed band stops within a
+// row. A band but the last decodes up to the earliest start the next band may choose, then learns its end
+// from that band's choice. The last band's decoder goes on to the end marker, which it must meet with no
+// data left over (beyond the few bytes libjpeg's bit buffer takes ahead), so a stream that went wrong below
+// the last band's start shows. False on a fatal error, any warning after the header, a piece of strom (if
+// any) that went wrong, or when another band failed.
 bool band_zeilen(Auftrag& au, std::size_t k, jpeg_decompress_struct& info, Fehlerfalle& fehler,
                  std::uint8_t* kratz, bool kopf_gelesen, const BandStrom* strom,
                  const std::atomic<bool>& abbruch) {
@@ -498,6 +303,53 @@ bool band_zeilen(Auftrag& au, std::size_t k, jpeg_decompress_struct& info, Fehle
         if (nur_einsbyte_uebrig(fehler, strom)) fehler.warnungen = 0;
     }
     return !band_gescheitert(fehler, strom, abbruch);
+}
+
+// Band k (k >= 1): its start, its stream, its decompressor; true when its rows are the file's and every
+// piece of its stream checked out.
+bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
+    const std::optional<Wahl> w = wahl_holen(au, k);
+    if (!w) return false;
+    band_setzen(au, k, *w);
+    const Band& b = au.baender[k];
+    const JpegAufbau& a = *au.aufbau;
+    BandStrom strom(a, au.daten, au.groesse, au.stueck);
+    if (!strom.beginnen(b.hoehe, w->zustand, static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile))
+        return scheitern(au, BandAblehnung::Anfangscode);
+    if (w->intervall_ende) strom.intervall_ende(*w->intervall_ende);
+    au.kratz[k].resize(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
+    BandQuelle q{};
+    quelle_einrichten(q, strom);
+    jpeg_decompress_struct info{};
+    Fehlerfalle fehler{};
+    bool gut = dekompressor_anlegen(info, fehler);
+    if (gut) {
+        info.src = &q.pub;
+        gut = band_zeilen(au, k, info, fehler, au.kratz[k].data(), false, &strom, abbruch);
+    }
+    jpeg_destroy_decompress(&info);
+    au.stuecke[k] = strom.stuecke();
+    au.stueck_ns[k] = strom.pruef_ns();
+    au.stuecke_gut[k] = strom.gut() ? 1 : 0;
+    if (!strom.gut()) return scheitern(au, BandAblehnung::Stueck);
+    return gut || scheitern(au, BandAblehnung::Dekodierung);
+}
+
+// The rows that band k decoded again as its context equal band k - 1's own rows. The first rows of a
+// context may differ where the upsampler blends with the row above, which a band's first row lacks.
+bool kontext_gleich(const Auftrag& au, BandBericht& bericht) {
+    const int auslassen = au.aufbau->mcu_hoehe > 8 ? au.aufbau->mcu_hoehe / 8 : 0;
+    for (std::size_t k = 1; k < au.baender.size(); ++k) {
+        const Band& b = au.baender[k];
+        for (int z = std::min(auslassen, b.kontext); z < b.kontext; ++z) {
+            const std::uint8_t* doppelt = au.kratz[k].data() + static_cast<std::size_t>(z) * au.aus.abstand;
+            const std::uint8_t* eigen =
+                au.aus.pixel + static_cast<std::size_t>(b.anfang - b.kontext + z) * au.aus.abstand;
+            ++bericht.kontextzeilen;
+            if (std::memcmp(doppelt, eigen, au.aus.abstand) != 0) return false;
+        }
+    }
+    return true;
 }
 
 // Runs band 0 on this thread through info0 (its header read) and the others through the thread runner; true
@@ -560,8 +412,7 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, const Jpe
                {},
                {}};
     // band 0 starts at the scan's start; its decoder is the file's own, with the photo's height
-    const MkuZustand anfang{BitStelle{a.scan_anfang, 0}, {}};
-    au.staffel.wahl.assign(starts.size(), Wahl{0, anfang, anfang, 0, 0, std::nullopt});
+    au.staffel.wahl.assign(starts.size(), erste_wahl(a));
     au.staffel.stand.assign(starts.size(), Stand::Offen);
     au.staffel.stand[0] = Stand::Fertig;
     au.baender[0].hoehe = a.hoehe;
