@@ -276,6 +276,41 @@ TEST(BandAnfang, FehlendeDcKategorieNimmtEineNachbarzeile) {
     }
 }
 
+// A grey photo whose rows grow brighter by 12 levels a row, then stay: at quality 100 the DC values grow by
+// 96 (category 7) a row and reach categories 8 to 10, which the optimised DC table lacks. No row near a
+// band's planned start can be coded with it: the bands' headers add the categories to their own table, and
+// the bands still give one decoder's pixels.
+TEST(BandAnfang, OhneKodierbareZeileEigeneTabelle) {
+    const Layout l{64, 160, 1, 1, 1, 0, false, 100, false, false, true};
+    std::vector<std::uint8_t> pixel(static_cast<std::size_t>(l.b) * static_cast<std::size_t>(l.h));
+    for (int y = 0; y < l.h; ++y)
+        std::fill_n(pixel.begin() + static_cast<std::ptrdiff_t>(y) * l.b, l.b,
+                    static_cast<std::uint8_t>(128 + 12 * std::min(y / 8, 10)));
+    const QByteArray j = band_hilfen::jpeg_aus_pixeln(l, pixel);
+    const auto* d = reinterpret_cast<const std::uint8_t*>(j.constData());
+    const auto n = static_cast<std::size_t>(j.size());
+    const std::optional<JpegAufbau> a = aufbau_lesen(d, n);
+    ASSERT_TRUE(a);
+    EntropieLauf lauf(*a, d, n);
+    for (int zeile = 0; zeile < a->mcu_zeilen; ++zeile) {
+        // rows 0 and 1 (values 0 and 96) aside, no row's first value has a code
+        EXPECT_EQ(anfang_kodierbar(*a, d, n, lauf.zustand(), lauf.mcu()), zeile < 2) << zeile;
+        ASSERT_TRUE(lauf.mcus(a->mcus_pro_zeile) || zeile + 1 == a->mcu_zeilen);
+    }
+    int b = 0, h = 0, k = 0;
+    const std::vector<std::uint8_t> referenz = jpeg_hilfen::jpeg_referenz(j, b, h, k);
+    for (const int baender : {2, 3, 5}) {
+        SCOPED_TRACE(baender);
+        TestZiel ziel;
+        std::vector<int> grenzen;
+        BandBericht bericht;
+        EXPECT_TRUE(baender_dekodieren(d, n, BandEinteilung{baender, 13, &bericht}, ziel, grenzen));
+        EXPECT_EQ(bericht.grund, BandAblehnung::Keine) << ablehnung_text(bericht.grund);
+        EXPECT_EQ(grenzen.size(), static_cast<std::size_t>(baender) + 1);
+        ASSERT_EQ(ziel.pixel, referenz);
+    }
+}
+
 // A bound that the photo exceeds is refused as by one decoder, and a file that cannot be read too.
 TEST(BaenderRueckfall, GrenzeUndFehlendeDatei) {
     ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", band_hilfen::jpeg_bauen(Layout{333, 251})));

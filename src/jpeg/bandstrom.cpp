@@ -1,5 +1,7 @@
 #include "jpeg/bandstrom.h"
 
+#include "jpeg/dc_ergaenzen.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -36,7 +38,28 @@ bool BandStrom::beginnen(int hoehe, const MkuZustand& z, std::int64_t mcu) {
         weiter_ = z.stelle;
         return true;
     }
-    return band_anfang(a_, daten_, groesse_, z, mcu, schreiber_, weiter_);
+    const std::optional<std::array<std::uint16_t, 4>> fehlend =
+        fehlende_kategorien(a_, daten_, groesse_, z, mcu);
+    if (!fehlend) return false;
+    if (std::all_of(fehlend->begin(), fehlend->end(), [](std::uint16_t m) { return m == 0; }))
+        return band_anfang(a_, daten_, groesse_, z, mcu, schreiber_, weiter_);
+    return eigene_tabellen(*fehlend) && band_anfang(a_, dc_, daten_, groesse_, z, mcu, schreiber_, weiter_);
+}
+
+bool BandStrom::eigene_tabellen(const std::array<std::uint16_t, 4>& fehlend) {
+    for (std::size_t slot = 0; slot < dc_.size(); ++slot) {
+        const HuffTabelle& t = a_.dc_tabellen[slot];
+        if (fehlend[slot] == 0) {
+            // only the codes are written with, no lookups needed
+            dc_[slot].code = t.code;
+            dc_[slot].laenge = t.laenge;
+            continue;
+        }
+        std::optional<DcErgaenzung> e = dc_ergaenzen(t, static_cast<int>(slot), fehlend[slot]);
+        if (!e || !vor_scan_einfuegen(kopf_, a_.komponenten, e->segment)) return false;
+        dc_[slot] = std::move(e->tabelle);
+    }
+    return true;
 }
 
 std::size_t BandStrom::stueck_ende(std::size_t von) const {

@@ -11,6 +11,7 @@
 #include "jpeg/bitschreiber.h"
 #include "jpeg/lauf.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,9 @@ class BandStrom {
   private:
     enum class Stufe { Kopf, Bits, Rest, Ende };
     std::size_t stueck_ende(std::size_t von) const;
+    // The band's own DC tables where its first DC values need categories the file's lack: each such table
+    // defined again in the header with them added; false when one has no room.
+    bool eigene_tabellen(const std::array<std::uint16_t, 4>& fehlend);
     Teil bits_geben();
 
     const JpegAufbau& a_;
@@ -63,6 +67,8 @@ class BandStrom {
     std::size_t groesse_;
     std::size_t stueck_;
     std::vector<std::uint8_t> kopf_;
+    // the DC tables the band's first DC values are written with, when the file's lack a category
+    std::array<HuffTabelle, 4> dc_{};
     std::vector<std::uint8_t> puffer_;
     BitSchreiber schreiber_;
     // whether libjpeg has had the buffer's bytes

@@ -35,9 +35,9 @@ struct Quelle {
 };
 
 // A start without restart markers: walked on from the band above's, row by row through the window, the first
-// candidate whose first DC values can be coded anew.
+// candidate whose first DC values the file's tables can code anew (or, unless nur_kodierbare, the first).
 std::optional<Wahl> waehlen_ohne_restart(const Quelle& q, const Fenster& f, const Wahl& vorher,
-                                         BandAblehnung& grund) {
+                                         bool nur_kodierbare, BandAblehnung& grund) {
     const JpegAufbau& a = q.a;
     const std::int64_t zeile_mcus = a.mcus_pro_zeile;
     grund = BandAblehnung::Lauf;
@@ -52,7 +52,7 @@ std::optional<Wahl> waehlen_ohne_restart(const Quelle& q, const Fenster& f, cons
             zustaende.push_back(lauf.zustand());
         }
         const std::int64_t mcu = (zeile - 1) * zeile_mcus;
-        if (anfang_kodierbar(a, q.daten, q.groesse, zustaende[i], mcu))
+        if (!nur_kodierbare || anfang_kodierbar(a, q.daten, q.groesse, zustaende[i], mcu))
             return Wahl{zeile, zustaende[i], zustaende[i], mcu, 0, std::nullopt};
     }
     grund = BandAblehnung::Anfangscode;
@@ -71,9 +71,10 @@ std::optional<MkuZustand> intervall_anfang(const Quelle& q, const Wahl& vorher, 
 
 // A start with restart markers: from the marker before a candidate row, the walk through less than an
 // interval to the row's first MCU (the marker set the predictors to 0), and on to the interval's end, where
-// the walk checks the marker.
+// the walk checks the marker. Rows whose stream starts at a marker come first; then, as without markers, the
+// first codable one (or, unless nur_kodierbare, the first).
 std::optional<Wahl> waehlen_mit_restart(const Quelle& q, const Fenster& f, const Wahl& vorher,
-                                        BandAblehnung& grund) {
+                                        bool nur_kodierbare, BandAblehnung& grund) {
     const JpegAufbau& a = q.a;
     const std::int64_t alle = static_cast<std::int64_t>(a.mcus_pro_zeile) * a.mcu_zeilen;
     grund = BandAblehnung::Lauf;
@@ -86,7 +87,7 @@ std::optional<Wahl> waehlen_mit_restart(const Quelle& q, const Fenster& f, const
         EntropieLauf lauf(a, q.daten, q.groesse, *am_anker, anker);
         if (!lauf.mcus(mcu - anker)) return std::nullopt;
         const MkuZustand z = lauf.zustand();
-        if (!anfang_kodierbar(a, q.daten, q.groesse, z, mcu)) continue;
+        if (nur_kodierbare && !anfang_kodierbar(a, q.daten, q.groesse, z, mcu)) continue;
         Wahl w{zeile, z, *am_anker, anker, static_cast<int>(anker + a.restart - mcu), std::nullopt};
         if (anker + a.restart < alle) {
             if (!lauf.mcus(anker + a.restart - mcu)) return std::nullopt;
@@ -143,6 +144,12 @@ Wahl erste_wahl(const JpegAufbau& a) {
 std::optional<Wahl> anfang_waehlen(const JpegAufbau& a, const std::uint8_t* daten, std::size_t groesse,
                                    const Fenster& f, const Wahl& vorher, BandAblehnung& grund) {
     const Quelle q{a, daten, groesse};
-    return a.restart > 0 ? waehlen_mit_restart(q, f, vorher, grund)
-                         : waehlen_ohne_restart(q, f, vorher, grund);
+    // a row the file's tables can code first: its band's header stays the file's; else the nearest row, its
+    // band's header with the missing categories added to its DC tables
+    for (const bool nur_kodierbare : {true, false}) {
+        std::optional<Wahl> w = a.restart > 0 ? waehlen_mit_restart(q, f, vorher, nur_kodierbare, grund)
+                                              : waehlen_ohne_restart(q, f, vorher, nur_kodierbare, grund);
+        if (w || grund != BandAblehnung::Anfangscode) return w;
+    }
+    return std::nullopt;
 }

@@ -45,8 +45,8 @@ std::vector<Fenster> fenster_legen(const std::vector<int>& starts, int mcu_zeile
 Wahl erste_wahl(const JpegAufbau& a);
 
 // The start of a band in window f, found on from vorher, the choice of the band above: the row nearest the
-// planned one whose stream starts at a restart marker or whose first DC values the DC tables can code anew.
-// None with grund set: Lauf when the walk or the restart search failed, Anfangscode when no row in the
-// window can be coded.
+// planned one whose stream starts at a restart marker or whose first DC values the file's DC tables can code
+// anew; when there is none, the nearest row (its band's stream adds the categories to its own tables). None
+// with grund set to Lauf when the walk or the restart search failed.
 std::optional<Wahl> anfang_waehlen(const JpegAufbau& a, const std::uint8_t* daten, std::size_t groesse,
                                    const Fenster& f, const Wahl& vorher, BandAblehnung& grund);

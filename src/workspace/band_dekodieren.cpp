@@ -490,8 +490,8 @@ const char* ablehnung_text(BandAblehnung grund) {
     case BandAblehnung::Lauf:
         return "der Lauf oder die Restart-Suche zu einem Bandanfang scheiterte";
     case BandAblehnung::Anfangscode:
-        return "keine Zeile nahe einem Bandanfang, deren erste DC-Werte sich neu kodieren ließen (Kategorie "
-               "fehlt in der DC-Tabelle)";
+        return "die ersten DC-Werte eines Bands ließen sich nicht neu kodieren (Kategorie fehlt in der "
+               "DC-Tabelle, und sie hat keinen Platz für sie)";
     case BandAblehnung::Dekodierung:
         return "ein Band-Dekoder meldete einen Fehler oder eine Warnung, oder endete nicht am Endmarker";
     case BandAblehnung::Stueck:

@@ -35,8 +35,8 @@ enum class BandAblehnung {
     KeineAnfaenge,
     // the walk to a band's start, or the search for its restart marker, failed
     Lauf,
-    // no row near a band's planned start has first DC values the DC tables can code anew (a category an
-    // optimised table lacks)
+    // a band's first DC values could not be written anew: a category an optimised DC table lacks, with no
+    // row near the planned start free of it and no room in the table to add it
     Anfangscode,
     // a band's decoder met a fatal error or a warning, or did not end at the end marker
     Dekodierung,
