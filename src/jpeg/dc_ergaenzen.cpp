@@ -1,5 +1,6 @@
 #include "jpeg/dc_ergaenzen.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -19,11 +20,16 @@ bool libjpeg_nimmt(const std::array<std::uint8_t, 16>& anzahlen) {
 
 std::vector<std::uint8_t> dht_segment(int slot, const std::array<std::uint8_t, 16>& anzahlen,
                                       const std::vector<std::uint8_t>& werte) {
+    // marker, length, class 0 (DC) and slot, the counts, the values
     const std::size_t laenge = 2 + 1 + anzahlen.size() + werte.size();
-    std::vector<std::uint8_t> s{0xFF, 0xC4, static_cast<std::uint8_t>(laenge >> 8),
-                                static_cast<std::uint8_t>(laenge & 0xFF), static_cast<std::uint8_t>(slot)};
-    s.insert(s.end(), anzahlen.begin(), anzahlen.end());
-    s.insert(s.end(), werte.begin(), werte.end());
+    std::vector<std::uint8_t> s(2 + laenge);
+    s[0] = 0xFF;
+    s[1] = 0xC4;
+    s[2] = static_cast<std::uint8_t>(laenge >> 8);
+    s[3] = static_cast<std::uint8_t>(laenge & 0xFF);
+    s[4] = static_cast<std::uint8_t>(slot);
+    std::copy(anzahlen.begin(), anzahlen.end(), s.begin() + 5);
+    std::copy(werte.begin(), werte.end(), s.begin() + 5 + static_cast<std::ptrdiff_t>(anzahlen.size()));
     return s;
 }
 
