@@ -166,7 +166,9 @@ TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
     } faelle[] = {
         {"progressiv", band_hilfen::jpeg_bauen(p), BandAblehnung::NichtGelesen},
         {"abgeschnitten", gut.left(gut.size() * 6 / 10), BandAblehnung::ScanEnde},
-        {"abgeschnitten_mit_ende", gut.left(gut.size() * 6 / 10) + QByteArray("\xFF\xD9", 2),
+        // cut below the last band's start: its decoder finds the data short (cut higher, the walk to a lower
+        // band's start and the decoder of the band above race to meet the cut first)
+        {"abgeschnitten_mit_ende", gut.left(gut.size() * 95 / 100) + QByteArray("\xFF\xD9", 2),
          BandAblehnung::Dekodierung},
         {"marker_spaet", marker_spaet, BandAblehnung::Dekodierung},
         {"kaputte_daten", kaputt, BandAblehnung::ScanEnde},
