@@ -5,10 +5,13 @@
 //                                                       (600 unless told); the seed is printed when not given
 //   kadrino_stress nur=NAME [datei=PFAD] [ordner=DIR]    one file again: fest1..fest5 or a printed seed
 //                                                       (0x...); datei= keeps the generated JPEG there
+//   kadrino_stress ablehnungen=N [saat=N]               N intact files decoded in 2..8 bands: why the bands
+//                                                       declined, as a table (no comparisons)
 //
 // Every failing file is kept in ordner (build/stress-funde/ beside the program's folder unless told) with a
 // text naming the comparison; the exit status is 1 when any comparison failed.
 
+#include "ablehnungen.h"
 #include "fall.h"
 #include "funde.h"
 #include "jpeg_erzeugen.h"
@@ -40,6 +43,7 @@ struct Optionen {
     QString ordner;
     std::string nur;
     QString datei;
+    long ablehnungen = 0;
 };
 
 std::optional<std::uint64_t> zahl(const std::string& text) {
@@ -78,6 +82,8 @@ std::optional<Optionen> optionen_lesen(int argc, char** argv) {
             o.ordner = QFile::decodeName(wert.c_str());
         else if (schluessel == "nur" && !wert.empty())
             o.nur = wert;
+        else if (schluessel == "ablehnungen" && z && *z > 0)
+            o.ablehnungen = static_cast<long>(*z);
         else if (schluessel == "datei" && !wert.empty())
             o.datei = QFile::decodeName(wert.c_str());
         else
@@ -203,7 +209,8 @@ int main(int argc, char** argv) {
     if (!optionen) {
         std::fprintf(stderr,
                      "Aufruf: kadrino_stress [sekunden=N] [saat=N] [ordner=DIR] | nur=NAME [datei=PFAD]"
-                     " [ordner=DIR]\nNAME: fest1 .. fest5 oder eine ausgegebene Saat (0x...)\n");
+                     " [ordner=DIR] | ablehnungen=N [saat=N]\nNAME: fest1 .. fest5 oder eine ausgegebene "
+                     "Saat (0x...)\n");
         return 2;
     }
     QTemporaryDir tmp;
@@ -219,6 +226,12 @@ int main(int argc, char** argv) {
     Optionen& o = lauf.optionen;
     if (!o.saat_gegeben)
         o.saat = std::random_device{}() | static_cast<std::uint64_t>(std::random_device{}()) << 32;
+    if (o.ablehnungen > 0) {
+        std::printf("Ablehnungen: Saat %llu, %ld heile Dateien\n", static_cast<unsigned long long>(o.saat),
+                    o.ablehnungen);
+        ablehnungen_zaehlen(o.ablehnungen, o.saat);
+        return 0;
+    }
     std::printf("Stress: Saat %llu (wiederholen: kadrino_stress saat=%llu), %ld s, Funde nach %s\n",
                 static_cast<unsigned long long>(o.saat), static_cast<unsigned long long>(o.saat), o.sekunden,
                 qPrintable(o.ordner));

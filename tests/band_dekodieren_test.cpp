@@ -2,6 +2,7 @@
 // display copy with 2, 3, 4 and 7 bands; what is not for bands gives today's result through one decoder.
 
 #include "band_hilfen.h"
+#include "jpeg/lauf.h"
 #include "jpeg_hilfen.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
@@ -133,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
         BandFall{"restart_4_teilt", Layout{256, 133, 3, 2, 1, 4, false, 95}},
         BandFall{"restart_4_teilt_nicht", Layout{333, 251, 3, 2, 2, 4, false, 95}},
         BandFall{"restart_grau_7", Layout{203, 157, 1, 1, 1, 7, false, 90}},
+        // no band's stream starts at a marker: each starts inside an interval and meets its first marker early
+        BandFall{"restart_37_nie_am_zeilenanfang", Layout{333, 251, 3, 2, 2, 37, false, 92}},
+        // intervals of many rows; the lower bands' first interval runs to the photo's end, with no marker
+        BandFall{"restart_grau_ueber_zeilen", Layout{203, 157, 1, 1, 1, 300, false, 90}},
+        BandFall{"restart_37_optimiert", Layout{333, 251, 3, 2, 2, 37, false, 92, false, false, true}},
+        // in two bands the last band's stream ends in a byte of padding alone, which its decoder leaves unread
+        BandFall{"grau_einsbyte_vor_ende", Layout{120, 112, 1, 1, 1, 0, false, 90}},
         BandFall{"streuner_vor_ende", Layout{333, 251, 3, 2, 2, 0, false, 90}, "\xFF\xD0"},
         BandFall{"restart_streuner", Layout{333, 251, 3, 2, 2, 1, true, 90}, "\xFF\xD7"}),
     [](const auto& fall) { return std::string(fall.param.name); });
@@ -158,7 +166,9 @@ TEST(BaenderRueckfall, GibtDasErgebnisEinesDekoders) {
     } faelle[] = {
         {"progressiv", band_hilfen::jpeg_bauen(p), BandAblehnung::NichtGelesen},
         {"abgeschnitten", gut.left(gut.size() * 6 / 10), BandAblehnung::ScanEnde},
-        {"abgeschnitten_mit_ende", gut.left(gut.size() * 6 / 10) + QByteArray("\xFF\xD9", 2),
+        // cut below the last band's start: its decoder finds the data short (cut higher, the walk to a lower
+        // band's start and the decoder of the band above race to meet the cut first)
+        {"abgeschnitten_mit_ende", gut.left(gut.size() * 95 / 100) + QByteArray("\xFF\xD9", 2),
          BandAblehnung::Dekodierung},
         {"marker_spaet", marker_spaet, BandAblehnung::Dekodierung},
         {"kaputte_daten", kaputt, BandAblehnung::ScanEnde},
@@ -209,6 +219,98 @@ TEST(BaenderRueckfall, FalscherRestartHaeltInnerhalbEinerZeile) {
     ASSERT_TRUE(jpeg_hilfen::datei_schreiben("foto.jpg", j));
     gleich(foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{3, false}),
            foto_einlesen("foto.jpg", 190, 130, ohne_grenze, EinleseWeise{1, false}));
+}
+
+// A grey photo of flat rows, 8 x 8 blocks, each row the same value but row zeile brighter: at quality 100 its
+// DC values are 200 (category 8) and 296 (category 9) there, the differences 200 and +-96. An optimised DC
+// table then lacks category 9, which a band whose stream starts at that row would need for its first DC.
+QByteArray helle_zeile(const Layout& l, int zeile) {
+    std::vector<std::uint8_t> pixel(static_cast<std::size_t>(l.b) * static_cast<std::size_t>(l.h), 153);
+    if (zeile >= 0)
+        std::fill(pixel.begin() + static_cast<std::ptrdiff_t>(zeile) * 8 * l.b,
+                  pixel.begin() + static_cast<std::ptrdiff_t>(zeile + 1) * 8 * l.b, std::uint8_t{165});
+    return band_hilfen::jpeg_aus_pixeln(l, pixel);
+}
+
+// A band whose planned stream start has a first DC value the optimised table cannot code starts at a row
+// next to it, and the bands still give one decoder's pixels; with restart markers too, where the start lies
+// inside an interval.
+TEST(BandAnfang, FehlendeDcKategorieNimmtEineNachbarzeile) {
+    for (const int restart : {0, 23}) {
+        SCOPED_TRACE(restart);
+        Layout l{64, 160, 1, 1, 1, restart, false, 100};
+        l.optimiert = true;
+        const auto baender = [](const QByteArray& j, std::vector<int>& grenzen,
+                                std::vector<std::uint8_t>& px) {
+            TestZiel ziel;
+            BandBericht bericht;
+            const bool gut = baender_dekodieren(
+                reinterpret_cast<const std::uint8_t*>(j.constData()), static_cast<std::size_t>(j.size()),
+                BandEinteilung{2, BandEinteilung{}.stueck, &bericht}, ziel, grenzen);
+            px = ziel.pixel;
+            EXPECT_EQ(bericht.grund, BandAblehnung::Keine) << ablehnung_text(bericht.grund);
+            return gut;
+        };
+        // where the plan starts the second band's stream: one row above its first
+        std::vector<int> geplant;
+        std::vector<std::uint8_t> pixel;
+        ASSERT_TRUE(baender(helle_zeile(l, -1), geplant, pixel));
+        const int zeile = geplant[1] / 8 - 1;
+
+        const QByteArray j = helle_zeile(l, zeile);
+        const auto* d = reinterpret_cast<const std::uint8_t*>(j.constData());
+        const auto n = static_cast<std::size_t>(j.size());
+        const std::optional<JpegAufbau> a = aufbau_lesen(d, n);
+        ASSERT_TRUE(a);
+        EntropieLauf lauf(*a, d, n);
+        const std::int64_t mcu = static_cast<std::int64_t>(zeile) * a->mcus_pro_zeile;
+        ASSERT_TRUE(lauf.mcus(mcu));
+        ASSERT_FALSE(anfang_kodierbar(*a, d, n, lauf.zustand(), mcu))
+            << "the fixture's planned row is uncodable";
+
+        int b = 0, h = 0, k = 0;
+        const std::vector<std::uint8_t> referenz = jpeg_hilfen::jpeg_referenz(j, b, h, k);
+        std::vector<int> grenzen;
+        ASSERT_TRUE(baender(j, grenzen, pixel));
+        EXPECT_NE(grenzen[1], geplant[1]);
+        EXPECT_LE(std::abs(grenzen[1] - geplant[1]), 3 * 8);
+        ASSERT_EQ(pixel, referenz);
+    }
+}
+
+// A grey photo whose rows grow brighter by 12 levels a row, then stay: at quality 100 the DC values grow by
+// 96 (category 7) a row and reach categories 8 to 10, which the optimised DC table lacks. No row near a
+// band's planned start can be coded with it: the bands' headers add the categories to their own table, and
+// the bands still give one decoder's pixels.
+TEST(BandAnfang, OhneKodierbareZeileEigeneTabelle) {
+    const Layout l{64, 160, 1, 1, 1, 0, false, 100, false, false, true};
+    std::vector<std::uint8_t> pixel(static_cast<std::size_t>(l.b) * static_cast<std::size_t>(l.h));
+    for (int y = 0; y < l.h; ++y)
+        std::fill_n(pixel.begin() + static_cast<std::ptrdiff_t>(y) * l.b, l.b,
+                    static_cast<std::uint8_t>(128 + 12 * std::min(y / 8, 10)));
+    const QByteArray j = band_hilfen::jpeg_aus_pixeln(l, pixel);
+    const auto* d = reinterpret_cast<const std::uint8_t*>(j.constData());
+    const auto n = static_cast<std::size_t>(j.size());
+    const std::optional<JpegAufbau> a = aufbau_lesen(d, n);
+    ASSERT_TRUE(a);
+    EntropieLauf lauf(*a, d, n);
+    for (int zeile = 0; zeile < a->mcu_zeilen; ++zeile) {
+        // rows 0 and 1 (values 0 and 96) aside, no row's first value has a code
+        EXPECT_EQ(anfang_kodierbar(*a, d, n, lauf.zustand(), lauf.mcu()), zeile < 2) << zeile;
+        ASSERT_TRUE(lauf.mcus(a->mcus_pro_zeile) || zeile + 1 == a->mcu_zeilen);
+    }
+    int b = 0, h = 0, k = 0;
+    const std::vector<std::uint8_t> referenz = jpeg_hilfen::jpeg_referenz(j, b, h, k);
+    for (const int baender : {2, 3, 5}) {
+        SCOPED_TRACE(baender);
+        TestZiel ziel;
+        std::vector<int> grenzen;
+        BandBericht bericht;
+        EXPECT_TRUE(baender_dekodieren(d, n, BandEinteilung{baender, 13, &bericht}, ziel, grenzen));
+        EXPECT_EQ(bericht.grund, BandAblehnung::Keine) << ablehnung_text(bericht.grund);
+        EXPECT_EQ(grenzen.size(), static_cast<std::size_t>(baender) + 1);
+        ASSERT_EQ(ziel.pixel, referenz);
+    }
 }
 
 // A bound that the photo exceeds is refused as by one decoder, and a file that cannot be read too.

@@ -22,6 +22,8 @@ struct Layout {
     int qualitaet = 90;
     bool progressiv = false;
     bool arithmetisch = false;
+    // Huffman tables made for the file, as cjpeg -optimize and cameras write them
+    bool optimiert = false;
 };
 
 // Texture with gradients and noise in every channel, so DC differences and AC runs vary from block to block.
@@ -40,9 +42,8 @@ inline std::vector<std::uint8_t> muster(int b, int h, int k, std::uint32_t saat 
     return pixel;
 }
 
-// The JPEG of the layout over muster's pixels, written by libjpeg.
-inline QByteArray jpeg_bauen(const Layout& l, std::uint32_t saat = 7) {
-    const std::vector<std::uint8_t> pixel = muster(l.b, l.h, l.komponenten, saat);
+// The JPEG of the layout over pixel (l.b x l.h, l.komponenten channels), written by libjpeg.
+inline QByteArray jpeg_aus_pixeln(const Layout& l, const std::vector<std::uint8_t>& pixel) {
     jpeg_compress_struct info{};
     jpeg_error_mgr fehler{};
     info.err = jpeg_std_error(&fehler);
@@ -65,6 +66,7 @@ inline QByteArray jpeg_bauen(const Layout& l, std::uint32_t saat = 7) {
     else
         info.restart_interval = static_cast<unsigned>(l.restart);
     info.arith_code = l.arithmetisch ? TRUE : FALSE;
+    info.optimize_coding = l.optimiert ? TRUE : FALSE;
     if (l.progressiv) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     const std::size_t abstand = static_cast<std::size_t>(l.b * l.komponenten);
@@ -77,6 +79,11 @@ inline QByteArray jpeg_bauen(const Layout& l, std::uint32_t saat = 7) {
     QByteArray ergebnis(reinterpret_cast<const char*>(daten), static_cast<qsizetype>(groesse));
     std::free(daten);
     return ergebnis;
+}
+
+// The JPEG of the layout over muster's pixels, written by libjpeg.
+inline QByteArray jpeg_bauen(const Layout& l, std::uint32_t saat = 7) {
+    return jpeg_aus_pixeln(l, muster(l.b, l.h, l.komponenten, saat));
 }
 
 // The quantised coefficients of every block, per component: [komponente][blockzeile][blockspalte][64], over

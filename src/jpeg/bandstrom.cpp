@@ -1,11 +1,18 @@
 #include "jpeg/bandstrom.h"
 
+#include "jpeg/dc_ergaenzen.h"
+
 #include <algorithm>
 #include <chrono>
 
 namespace {
 
 const std::uint8_t ende_marker[2] = {0xFF, 0xD9};
+
+// Whether the bytes [anfang, ende) end in a stuffed 0xFF.
+bool endet_mit_ff(const std::uint8_t* anfang, const std::uint8_t* ende) {
+    return ende - anfang >= 2 && ende[-2] == 0xFF && ende[-1] == 0x00;
+}
 
 } // namespace
 
@@ -22,6 +29,7 @@ bool BandStrom::beginnen(int hoehe, const MkuZustand& z, std::int64_t mcu) {
     schreiber_ = BitSchreiber(puffer_.data(), puffer_.data() + puffer_.size() - 2);
     uebergeben_ = false;
     verschiebung_ = a_.restart > 0 ? static_cast<int>((mcu / a_.restart) & 7) : 0;
+    intervall_ende_.reset();
     stufe_ = Stufe::Kopf;
     const bool null =
         std::all_of(z.praediktor.begin(), z.praediktor.end(), [](std::int64_t p) { return p == 0; });
@@ -30,7 +38,28 @@ bool BandStrom::beginnen(int hoehe, const MkuZustand& z, std::int64_t mcu) {
         weiter_ = z.stelle;
         return true;
     }
-    return band_anfang(a_, daten_, groesse_, z, mcu, schreiber_, weiter_);
+    const std::optional<std::array<std::uint16_t, 4>> fehlend =
+        fehlende_kategorien(a_, daten_, groesse_, z, mcu);
+    if (!fehlend) return false;
+    if (std::all_of(fehlend->begin(), fehlend->end(), [](std::uint16_t m) { return m == 0; }))
+        return band_anfang(a_, daten_, groesse_, z, mcu, schreiber_, weiter_);
+    return eigene_tabellen(*fehlend) && band_anfang(a_, dc_, daten_, groesse_, z, mcu, schreiber_, weiter_);
+}
+
+bool BandStrom::eigene_tabellen(const std::array<std::uint16_t, 4>& fehlend) {
+    for (std::size_t slot = 0; slot < dc_.size(); ++slot) {
+        const HuffTabelle& t = a_.dc_tabellen[slot];
+        if (fehlend[slot] == 0) {
+            // only the codes are written with, no lookups needed
+            dc_[slot].code = t.code;
+            dc_[slot].laenge = t.laenge;
+            continue;
+        }
+        std::optional<DcErgaenzung> e = dc_ergaenzen(t, static_cast<int>(slot), fehlend[slot]);
+        if (!e || !vor_scan_einfuegen(kopf_, a_.komponenten, e->segment)) return false;
+        dc_[slot] = std::move(e->tabelle);
+    }
+    return true;
 }
 
 std::size_t BandStrom::stueck_ende(std::size_t von) const {
@@ -50,7 +79,10 @@ BandStrom::Teil BandStrom::bits_geben() {
     // the buffer is free again once libjpeg asks for more; before the first piece it holds the band's start
     if (uebergeben_) schreiber_.ziel(puffer_.data(), puffer_.data() + puffer_.size() - 2);
     uebergeben_ = true;
-    const BitStelle bis{stueck_ende(weiter_.byte), 0};
+    BitStelle bis{stueck_ende(weiter_.byte), 0};
+    const bool am_intervall_ende =
+        intervall_ende_ && (intervall_ende_->byte < bis.byte || *intervall_ende_ == bis);
+    if (am_intervall_ende) bis = *intervall_ende_;
     const Kopie k = schreiber_.kopieren(daten_, groesse_, weiter_, bis);
     ++stuecke_;
     const auto vorher = std::chrono::steady_clock::now();
@@ -66,6 +98,13 @@ BandStrom::Teil BandStrom::bits_geben() {
     }
     weiter_ = k.ende;
     std::uint8_t* z = schreiber_.stelle();
+    if (am_intervall_ende && k.vollstaendig) {
+        // the file's padding is skipped; the next piece starts at the marker and renumbers it
+        schreiber_.auffuellen();
+        weiter_ = BitStelle{bis.byte + (bis.bit > 0 ? gestopft_breit(daten_, bis.byte) : 0), 0};
+        intervall_ende_.reset();
+        return Teil{puffer_.data(), static_cast<std::size_t>(schreiber_.stelle() - puffer_.data())};
+    }
     if (k.vollstaendig && k.ende.byte < groesse_)
         return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
     // a marker or the data's end: padded as an encoder pads
@@ -79,6 +118,9 @@ BandStrom::Teil BandStrom::bits_geben() {
         weiter_ = BitStelle{m + 2, 0};
     } else {
         stufe_ = Stufe::Rest;
+        // the last byte all ones, where the file's is not: made of the file's last bits and the padding
+        einsbyte_am_ende_ =
+            endet_mit_ff(puffer_.data(), z) && !endet_mit_ff(daten_ + a_.scan_anfang, daten_ + m);
     }
     return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
 }

@@ -1,5 +1,7 @@
 #include "jpeg/lauf.h"
 
+#include <algorithm>
+
 EntropieLauf::EntropieLauf(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse)
     : a_(aufbau), daten_(daten), groesse_(groesse), l_(daten, groesse) {
     laden(BitStelle{aufbau.scan_anfang, 0});
@@ -194,6 +196,12 @@ MkuZustand EntropieLauf::zustand() {
 
 bool band_anfang(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
                  const MkuZustand& z, std::int64_t mcu, BitSchreiber& w, BitStelle& weiter) {
+    return band_anfang(aufbau, aufbau.dc_tabellen, daten, groesse, z, mcu, w, weiter);
+}
+
+bool band_anfang(const JpegAufbau& aufbau, const std::array<HuffTabelle, 4>& dc_tabellen,
+                 const std::uint8_t* daten, std::size_t groesse, const MkuZustand& z, std::int64_t mcu,
+                 BitSchreiber& w, BitStelle& weiter) {
     EntropieLauf lauf(aufbau, daten, groesse, z, mcu);
     std::array<DcCode, 4> dc{};
     if (!lauf.mcu_mit_dc(dc)) return false;
@@ -204,10 +212,50 @@ bool band_anfang(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_
         const std::int64_t wert = z.praediktor[static_cast<std::size_t>(c)] + d.differenz;
         if (wert < -32767 || wert > 32767) return false;
         const HuffTabelle& t =
-            aufbau.dc_tabellen[static_cast<std::size_t>(aufbau.scan[static_cast<std::size_t>(c)].dc)];
+            dc_tabellen[static_cast<std::size_t>(aufbau.scan[static_cast<std::size_t>(c)].dc)];
         if (!w.dc(t, static_cast<int>(wert))) return false;
         bei = d.ende;
     }
     weiter = bei;
     return true;
+}
+
+namespace {
+
+// The category of a DC value: the bits of its magnitude.
+std::size_t kategorie(std::int64_t wert) {
+    const std::int64_t betrag = wert < 0 ? -wert : wert;
+    std::size_t k = 0;
+    while ((betrag >> k) != 0)
+        ++k;
+    return k;
+}
+
+} // namespace
+
+std::optional<std::array<std::uint16_t, 4>> fehlende_kategorien(const JpegAufbau& aufbau,
+                                                                const std::uint8_t* daten,
+                                                                std::size_t groesse, const MkuZustand& z,
+                                                                std::int64_t mcu) {
+    std::array<std::uint16_t, 4> fehlend{};
+    if (std::all_of(z.praediktor.begin(), z.praediktor.end(), [](std::int64_t p) { return p == 0; }))
+        return fehlend;
+    EntropieLauf lauf(aufbau, daten, groesse, z, mcu);
+    std::array<DcCode, 4> dc{};
+    if (!lauf.mcu_mit_dc(dc)) return std::nullopt;
+    for (int c = 0; c < aufbau.komponenten; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        const auto slot = static_cast<std::size_t>(aufbau.scan[i].dc);
+        const std::int64_t wert = z.praediktor[i] + dc[i].differenz;
+        if (wert < -32767 || wert > 32767) return std::nullopt;
+        const std::size_t k = kategorie(wert);
+        if (aufbau.dc_tabellen[slot].laenge[k] == 0) fehlend[slot] |= static_cast<std::uint16_t>(1u << k);
+    }
+    return fehlend;
+}
+
+bool anfang_kodierbar(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
+                      const MkuZustand& z, std::int64_t mcu) {
+    const auto fehlend = fehlende_kategorien(aufbau, daten, groesse, z, mcu);
+    return fehlend && std::all_of(fehlend->begin(), fehlend->end(), [](std::uint16_t m) { return m == 0; });
 }

@@ -43,6 +43,8 @@ class EntropieLauf {
 
     // The state before the next MCU: after the restart marker if one is due there.
     MkuZustand zustand();
+    // Where the walk stands: right after the last MCU walked, before a restart marker due there.
+    BitStelle stelle() const { return l_.stelle(); }
     std::int64_t mcu() const { return mcu_; }
     bool gestoppt() const { return gestoppt_; }
 
@@ -71,7 +73,23 @@ class EntropieLauf {
 };
 
 // Starts a band's entropy data in w at MCU number mcu (state z from a walk): the first MCU with each
-// component's first DC code re-emitted so that a predictor of 0 gives the same value. weiter: where copying
-// from daten goes on. False on a fault, a copy that stopped short, or a difference that has no code.
+// component's first DC code re-emitted so that a predictor of 0 gives the same value, in the DC tables dc
+// (the file's, or the band's own with categories added). weiter: where copying from daten goes on. False on
+// a fault, a copy that stopped short, or a difference that has no code.
 bool band_anfang(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
                  const MkuZustand& z, std::int64_t mcu, BitSchreiber& w, BitStelle& weiter);
+bool band_anfang(const JpegAufbau& aufbau, const std::array<HuffTabelle, 4>& dc, const std::uint8_t* daten,
+                 std::size_t groesse, const MkuZustand& z, std::int64_t mcu, BitSchreiber& w,
+                 BitStelle& weiter);
+
+// The DC categories band_anfang would write at MCU number mcu in state z that the DC tables lack (an
+// optimised table lacks those its file never used), as a bit mask per table slot: each component's first DC
+// value there, made absolute, needs the category of its magnitude. All 0 when every predictor is 0: the
+// codes are then copied as they are. None when the MCU is not there to read, or a value is out of range.
+std::optional<std::array<std::uint16_t, 4>> fehlende_kategorien(const JpegAufbau& aufbau,
+                                                                const std::uint8_t* daten,
+                                                                std::size_t groesse, const MkuZustand& z,
+                                                                std::int64_t mcu);
+// Whether band_anfang can start a band there with the file's own DC tables.
+bool anfang_kodierbar(const JpegAufbau& aufbau, const std::uint8_t* daten, std::size_t groesse,
+                      const MkuZustand& z, std::int64_t mcu);

@@ -4,6 +4,7 @@
 #include "jpeg/lauf.h"
 #include "jpeg/marker.h"
 #include "platform/faeden.h"
+#include "workspace/band_anfaenge.h"
 #include "workspace/jpeg_fehler.h"
 
 #include <algorithm>
@@ -11,10 +12,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <jerror.h>
 #include <mutex>
 #include <new>
-#include <numeric>
 #include <optional>
 
 namespace {
@@ -74,7 +76,8 @@ void quelle_einrichten(BandQuelle& q, BandStrom& strom) {
     q.strom = &strom;
 }
 
-// One band: its rows in the pixmap and the MCU rows its stream covers.
+// One band: its rows in the pixmap and the MCU rows its stream covers. Set by the band's own thread once its
+// start is chosen; ende once the next band's is.
 struct Band {
     // rows of the photo this band owns
     int anfang = 0, ende = 0;
@@ -82,6 +85,8 @@ struct Band {
     int start_zeile = 0;
     // rows of context above anfang, and the height its stream declares
     int kontext = 0, hoehe = 0;
+    // MCUs up to the first restart marker, when the stream starts inside a restart interval; else 0
+    int erstes_intervall = 0;
 };
 
 // The picture's geometry as the band decoders write it.
@@ -125,79 +130,17 @@ bool band_gescheitert(const Fehlerfalle& fehler, const BandStrom* strom, const s
     return fehler.warnungen != 0 || (strom && !strom->gut()) || abbruch.load(std::memory_order_relaxed);
 }
 
-// Decodes a band through info (its source set; its header read already when kopf_gelesen): the context rows
-// into kratz, the band's rows into the pixmap, one MCU row at a time, so that a failed band stops within a
-// row. The last band's decoder goes on to the end marker, which it must meet with no data left over (beyond
-// the few bytes libjpeg's bit buffer takes ahead), so a stream that went wrong below the last band's start
-// shows. False
-// on a fatal error, any warning after the header, a piece of strom (if any) that went wrong, or when another
-// band failed.
-bool band_zeilen(jpeg_decompress_struct& info, Fehlerfalle& fehler, const JpegAufbau& a, const Band& b,
-                 const Ausgabe& aus, std::uint8_t* kratz, BandZiel& ziel, bool kopf_gelesen,
-                 const BandStrom* strom, bool letzter, const std::atomic<bool>& abbruch) {
-    if (setjmp(fehler.sprung)) return false;
-    if (!kopf_gelesen) {
-        jpeg_read_header(&info, TRUE);
-        if (!passt(info, a, b.hoehe) || !ausgabe_festlegen(info) ||
-            static_cast<int>(info.output_width) != aus.breite)
-            return false;
-    }
-    fehler.warnungen = 0;
-    jpeg_start_decompress(&info);
-    const auto ziel_zeilen = static_cast<JDIMENSION>(b.kontext + b.ende - b.anfang);
-    // an MCU row is at most 32 pixel rows high
-    constexpr JDIMENSION hoechstens = 32;
-    const JDIMENSION stapel = std::min(static_cast<JDIMENSION>(a.mcu_hoehe), hoechstens);
-    JSAMPROW zeilen[hoechstens];
-    int gemacht = -1;
-    while (info.output_scanline < ziel_zeilen) {
-        if (band_gescheitert(fehler, strom, abbruch)) return false;
-        const JDIMENSION rest = ziel_zeilen - info.output_scanline;
-        const JDIMENSION anzahl = rest < stapel ? rest : stapel;
-        for (JDIMENSION i = 0; i < anzahl; ++i) {
-            const int z = static_cast<int>(info.output_scanline + i);
-            zeilen[i] = z < b.kontext
-                            ? kratz + static_cast<std::size_t>(z) * aus.abstand
-                            : aus.pixel + static_cast<std::size_t>(b.anfang + z - b.kontext) * aus.abstand;
-        }
-        jpeg_read_scanlines(&info, zeilen, anzahl);
-        // rows made from a stream gone wrong are not announced
-        if (band_gescheitert(fehler, strom, abbruch)) return false;
-        const int fertig = static_cast<int>(info.output_scanline) - b.kontext;
-        if (fertig > 0) ziel.bandzeilen(b.anfang, b.anfang + fertig, gemacht);
-    }
-    if (letzter) jpeg_finish_decompress(&info);
-    return !band_gescheitert(fehler, strom, abbruch);
-}
+// Where a band's choice of start stands. The choice is made once, by whichever thread needs it first: the
+// band's own, or the band above's when it reaches its earliest end before (helper threads that will not
+// start leave bands to run one after the other on one thread).
+enum class Stand : char { Offen, InArbeit, Fertig, Gescheitert };
 
-// First MCU row of each band: bands starting later (after a longer walk) get fewer rows, so all end together.
-// Band starts less one must be multiples of raster (restart boundaries at row starts). Fewer than two bands:
-// empty.
-std::vector<int> zeilen_planen(int mcu_zeilen, int baender, double anteil, int raster) {
-    baender = std::min(baender, mcu_zeilen / 2);
-    if (baender < 2) return {};
-    // band k starts at t * c_k MCU rows, with c_(k+1) = 1 + (1 - anteil) c_k
-    std::vector<double> c(static_cast<std::size_t>(baender) + 1, 0.0);
-    for (std::size_t k = 1; k < c.size(); ++k)
-        c[k] = 1.0 + (1.0 - anteil) * c[k - 1];
-    const double t = mcu_zeilen / c.back();
-    std::vector<int> starts{0};
-    for (int k = 1; k < baender; ++k) {
-        const double wunsch = t * c[static_cast<std::size_t>(k)] - 1.0;
-        const int s = static_cast<int>(std::lround(wunsch / raster)) * raster;
-        if (s < 1 || s + 1 <= starts.back() || s + 1 > mcu_zeilen - 1) continue;
-        starts.push_back(s + 1);
-    }
-    if (starts.size() < 2) return {};
-    return starts;
-}
-
-// Band starts handed from thread to thread: band k's thread walks on from band k - 1's start.
+// Band starts handed from thread to thread: band k's choice walks on from band k - 1's.
 struct Staffel {
     std::mutex sperre;
     std::condition_variable signal;
-    std::vector<MkuZustand> zustand;
-    std::vector<char> bereit;
+    std::vector<Wahl> wahl;
+    std::vector<Stand> stand;
     bool abbruch = false;
 };
 
@@ -207,6 +150,7 @@ struct Auftrag {
     std::size_t groesse;
     const JpegAufbau* aufbau;
     std::vector<Band> baender;
+    std::vector<Fenster> fenster;
     Ausgabe aus;
     BandZiel* ziel;
     std::size_t stueck;
@@ -236,48 +180,144 @@ void staffel_abbrechen(Staffel& st) {
     st.signal.notify_all();
 }
 
-// The state at band k's first stream MCU, walked on from band k - 1's; none on a fault or an abort.
-std::optional<MkuZustand> start_finden(Auftrag& au, std::size_t k) {
-    const JpegAufbau& a = *au.aufbau;
+// Band k's choice of start (k >= 1), made here or by another thread; none on a fault (its reason kept) or
+// an abort.
+std::optional<Wahl> wahl_holen(Auftrag& au, std::size_t k) {
     Staffel& st = au.staffel;
-    MkuZustand von{BitStelle{a.scan_anfang, 0}, {}};
-    std::int64_t von_mcu = 0;
-    if (k > 1) {
+    {
         std::unique_lock<std::mutex> sperre(st.sperre);
-        st.signal.wait(sperre, [&] { return st.bereit[k - 1] || st.abbruch; });
-        if (st.abbruch) return std::nullopt;
-        von = st.zustand[k - 1];
-        von_mcu = static_cast<std::int64_t>(au.baender[k - 1].start_zeile) * a.mcus_pro_zeile;
+        st.signal.wait(sperre, [&] { return st.stand[k] != Stand::InArbeit || st.abbruch; });
+        if (st.abbruch || st.stand[k] == Stand::Gescheitert) return std::nullopt;
+        if (st.stand[k] == Stand::Fertig) return st.wahl[k];
+        st.stand[k] = Stand::InArbeit;
     }
-    const std::int64_t bis_mcu = static_cast<std::int64_t>(au.baender[k].start_zeile) * a.mcus_pro_zeile;
-    std::optional<MkuZustand> z;
-    if (a.restart > 0) {
-        const auto p = restart_suchen(a, au.daten, au.groesse, von.stelle.byte, von_mcu, bis_mcu);
-        if (p) z = MkuZustand{BitStelle{*p, 0}, {}};
-    } else {
-        EntropieLauf lauf(a, au.daten, au.groesse, von, von_mcu);
-        if (lauf.mcus(bis_mcu - von_mcu)) z = lauf.zustand();
+    // band 0's choice is made before any thread starts
+    const std::optional<Wahl> vorher = wahl_holen(au, k - 1);
+    std::optional<Wahl> w;
+    if (vorher) {
+        BandAblehnung grund = BandAblehnung::Keine;
+        w = anfang_waehlen(*au.aufbau, au.daten, au.groesse, au.fenster[k], *vorher, grund);
+        if (!w) scheitern(au, grund);
     }
-    if (!z) return std::nullopt;
     {
         const std::lock_guard<std::mutex> sperre(st.sperre);
-        st.zustand[k] = *z;
-        st.bereit[k] = 1;
+        st.stand[k] = w ? Stand::Fertig : Stand::Gescheitert;
+        if (w) st.wahl[k] = *w;
     }
     st.signal.notify_all();
-    return z;
+    return w;
+}
+
+// Band k's end, from band k + 1's choice.
+bool ende_festlegen(Auftrag& au, std::size_t k) {
+    const std::optional<Wahl> w = wahl_holen(au, k + 1);
+    if (!w) return false;
+    au.baender[k].ende = w->anfang * au.aufbau->mcu_hoehe;
+    return true;
+}
+
+// Band k's rows and stream from its choice: it declares rows down to one MCU row below the latest end the
+// next band's choice may give it.
+void band_setzen(Auftrag& au, std::size_t k, const Wahl& w) {
+    const JpegAufbau& a = *au.aufbau;
+    Band& b = au.baender[k];
+    const bool letzter = k + 1 == au.baender.size();
+    b.anfang = w.anfang * a.mcu_hoehe;
+    b.start_zeile = w.anfang - 1;
+    b.kontext = a.mcu_hoehe;
+    b.ende = letzter ? a.hoehe : 0;
+    const int unten = letzter ? a.hoehe : (au.fenster[k + 1].bis + 1) * a.mcu_hoehe;
+    b.hoehe = std::min(unten, a.hoehe) - b.start_zeile * a.mcu_hoehe;
+    b.erstes_intervall = w.erstes_intervall;
+}
+
+// Whether the last band's decoder, at the end marker, left over only the byte of one bits its stream made
+// before it (a decoder that needs none of its bits does not read it, and calls it extraneous): its one
+// warning. Anything else left over means the stream went wrong.
+bool nur_einsbyte_uebrig(const Fehlerfalle& fehler, const BandStrom* strom) {
+    return fehler.warnungen == 1 && fehler.letzte_warnung == JWRN_EXTRANEOUS_DATA &&
+           fehler.letzte_zahl == 2 && strom && strom->einsbyte_am_ende();
+}
+
+// Decodes band k through info (its source set; its header read already when kopf_gelesen): the context rows
+// into kratz, the band's rows into the pixmap, one MCU row at a time, so that a failed band stops within a
+// row. A band but the last decodes up to the earliest start the next band may choose, then learns its end
+// from that band's choice. The last band's decoder goes on to the end marker, which it must meet with no
+// data left over (beyond the few bytes libjpeg's bit buffer takes ahead), so a stream that went wrong below
+// the last band's start shows. False on a fatal error, any warning after the header, a piece of strom (if
+// any) that went wrong, or when another band failed.
+bool band_zeilen(Auftrag& au, std::size_t k, jpeg_decompress_struct& info, Fehlerfalle& fehler,
+                 std::uint8_t* kratz, bool kopf_gelesen, const BandStrom* strom,
+                 const std::atomic<bool>& abbruch) {
+    if (setjmp(fehler.sprung)) return false;
+    const JpegAufbau& a = *au.aufbau;
+    const Band& b = au.baender[k];
+    const Ausgabe& aus = au.aus;
+    const bool letzter = k + 1 == au.baender.size();
+    if (!kopf_gelesen) {
+        jpeg_read_header(&info, TRUE);
+        if (!passt(info, a, b.hoehe) || !ausgabe_festlegen(info) ||
+            static_cast<int>(info.output_width) != aus.breite)
+            return false;
+    }
+    fehler.warnungen = 0;
+    // a stream that starts inside a restart interval meets its first marker after the rest of that
+    // interval: libjpeg counts an interval down from restart_interval, which it reads as decoding starts
+    // and again at each marker
+    if (b.erstes_intervall > 0) info.restart_interval = static_cast<unsigned>(b.erstes_intervall);
+    jpeg_start_decompress(&info);
+    info.restart_interval = static_cast<unsigned>(a.restart);
+    // an MCU row is at most 32 pixel rows high
+    constexpr JDIMENSION hoechstens = 32;
+    const JDIMENSION stapel = std::min(static_cast<JDIMENSION>(a.mcu_hoehe), hoechstens);
+    JSAMPROW zeilen[hoechstens];
+    int gemacht = -1;
+    // up to the earliest end the next band's choice may give, then to the end it gives
+    const int frueh = letzter ? b.ende : au.fenster[k + 1].von * a.mcu_hoehe;
+    auto ziel_zeilen = static_cast<JDIMENSION>(b.kontext + frueh - b.anfang);
+    bool offen = !letzter;
+    for (;;) {
+        if (info.output_scanline >= ziel_zeilen) {
+            if (!offen) break;
+            offen = false;
+            if (!ende_festlegen(au, k)) return false;
+            ziel_zeilen = static_cast<JDIMENSION>(b.kontext + b.ende - b.anfang);
+            continue;
+        }
+        if (band_gescheitert(fehler, strom, abbruch)) return false;
+        const JDIMENSION rest = ziel_zeilen - info.output_scanline;
+        const JDIMENSION anzahl = rest < stapel ? rest : stapel;
+        for (JDIMENSION i = 0; i < anzahl; ++i) {
+            const int z = static_cast<int>(info.output_scanline + i);
+            zeilen[i] = z < b.kontext
+                            ? kratz + static_cast<std::size_t>(z) * aus.abstand
+                            : aus.pixel + static_cast<std::size_t>(b.anfang + z - b.kontext) * aus.abstand;
+        }
+        jpeg_read_scanlines(&info, zeilen, anzahl);
+        // rows made from a stream gone wrong are not announced
+        if (band_gescheitert(fehler, strom, abbruch)) return false;
+        const int fertig = static_cast<int>(info.output_scanline) - b.kontext;
+        if (fertig > 0) au.ziel->bandzeilen(b.anfang, b.anfang + fertig, gemacht);
+    }
+    if (letzter) {
+        jpeg_finish_decompress(&info);
+        if (nur_einsbyte_uebrig(fehler, strom)) fehler.warnungen = 0;
+    }
+    return !band_gescheitert(fehler, strom, abbruch);
 }
 
 // Band k (k >= 1): its start, its stream, its decompressor; true when its rows are the file's and every
 // piece of its stream checked out.
 bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
-    const std::optional<MkuZustand> z = start_finden(au, k);
-    if (!z) return scheitern(au, BandAblehnung::Lauf);
+    const std::optional<Wahl> w = wahl_holen(au, k);
+    if (!w) return false;
+    band_setzen(au, k, *w);
     const Band& b = au.baender[k];
     const JpegAufbau& a = *au.aufbau;
     BandStrom strom(a, au.daten, au.groesse, au.stueck);
-    if (!strom.beginnen(b.hoehe, *z, static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile))
+    if (!strom.beginnen(b.hoehe, w->zustand, static_cast<std::int64_t>(b.start_zeile) * a.mcus_pro_zeile))
         return scheitern(au, BandAblehnung::Anfangscode);
+    if (w->intervall_ende) strom.intervall_ende(*w->intervall_ende);
     au.kratz[k].resize(static_cast<std::size_t>(b.kontext) * au.aus.abstand);
     BandQuelle q{};
     quelle_einrichten(q, strom);
@@ -286,8 +326,7 @@ bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
     bool gut = dekompressor_anlegen(info, fehler);
     if (gut) {
         info.src = &q.pub;
-        gut = band_zeilen(info, fehler, a, b, au.aus, au.kratz[k].data(), *au.ziel, false, &strom,
-                          k + 1 == au.baender.size(), abbruch);
+        gut = band_zeilen(au, k, info, fehler, au.kratz[k].data(), false, &strom, abbruch);
     }
     jpeg_destroy_decompress(&info);
     au.stuecke[k] = strom.stuecke();
@@ -295,22 +334,6 @@ bool band_faden(Auftrag& au, std::size_t k, const std::atomic<bool>& abbruch) {
     au.stuecke_gut[k] = strom.gut() ? 1 : 0;
     if (!strom.gut()) return scheitern(au, BandAblehnung::Stueck);
     return gut || scheitern(au, BandAblehnung::Dekodierung);
-}
-
-// The bands from their first MCU rows.
-std::vector<Band> baender_legen(const JpegAufbau& a, const std::vector<int>& starts) {
-    std::vector<Band> baender(starts.size());
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        Band& b = baender[k];
-        b.anfang = starts[k] * a.mcu_hoehe;
-        b.ende = k + 1 < starts.size() ? starts[k + 1] * a.mcu_hoehe : a.hoehe;
-        b.start_zeile = k == 0 ? 0 : starts[k] - 1;
-        b.kontext = b.anfang - b.start_zeile * a.mcu_hoehe;
-        // one MCU row below the band for the upsampler, unless the photo ends first
-        const int unten = k + 1 < starts.size() ? (starts[k + 1] + 1) * a.mcu_hoehe : a.hoehe;
-        b.hoehe = std::min(unten, a.hoehe) - b.start_zeile * a.mcu_hoehe;
-    }
-    return baender;
 }
 
 // The rows that band k decoded again as its context equal band k - 1's own rows. The first rows of a
@@ -338,8 +361,7 @@ bool alle_baender(Auftrag& au, jpeg_decompress_struct& info0, Fehlerfalle& fehle
         anzahl,
         [&](int k, const std::atomic<bool>& abbruch) {
             if (k == 0)
-                return band_zeilen(info0, fehler0, *au.aufbau, au.baender[0], au.aus, nullptr, *au.ziel, true,
-                                   nullptr, false, abbruch) ||
+                return band_zeilen(au, 0, info0, fehler0, nullptr, true, nullptr, abbruch) ||
                        scheitern(au, BandAblehnung::Dekodierung);
             return band_faden(au, static_cast<std::size_t>(k), abbruch);
         },
@@ -370,18 +392,31 @@ bool baender_versuchen(const std::uint8_t* daten, std::size_t groesse, const Jpe
         bericht.grund = BandAblehnung::ScanEnde;
         return false;
     }
-    // with restart markers, bands start (less their context row) where a marker starts an MCU row
-    const int raster = a.restart > 0 ? a.restart / std::gcd(a.restart, a.mcus_pro_zeile) : 1;
     const std::vector<int> starts =
-        zeilen_planen(a.mcu_zeilen, e.baender, a.restart > 0 ? such_anteil : lauf_anteil, raster);
+        zeilen_planen(a.mcu_zeilen, e.baender, a.restart > 0 ? such_anteil : lauf_anteil);
     if (starts.empty()) {
         bericht.grund = BandAblehnung::KeineAnfaenge;
         return false;
     }
 
-    Auftrag au{daten, groesse, &a, baender_legen(a, starts), {}, &ziel, e.stueck, {}, {}, {}, {}, {}};
-    au.staffel.zustand.resize(starts.size());
-    au.staffel.bereit.assign(starts.size(), 0);
+    Auftrag au{daten,
+               groesse,
+               &a,
+               std::vector<Band>(starts.size()),
+               fenster_legen(starts, a.mcu_zeilen),
+               {},
+               &ziel,
+               e.stueck,
+               {},
+               {},
+               {},
+               {},
+               {}};
+    // band 0 starts at the scan's start; its decoder is the file's own, with the photo's height
+    au.staffel.wahl.assign(starts.size(), erste_wahl(a));
+    au.staffel.stand.assign(starts.size(), Stand::Offen);
+    au.staffel.stand[0] = Stand::Fertig;
+    au.baender[0].hoehe = a.hoehe;
     au.kratz.resize(starts.size());
     au.stuecke.assign(starts.size(), 0);
     au.stueck_ns.assign(starts.size(), 0);
@@ -452,14 +487,12 @@ const char* ablehnung_text(BandAblehnung grund) {
     case BandAblehnung::ScanEnde:
         return "nach dem Scan ein anderer Marker als das Ende";
     case BandAblehnung::KeineAnfaenge:
-        return "keine Bandanfänge (zu wenige MCU-Zeilen, oder kein Restart-Intervall beginnt nahe einem "
-               "Bandanfang "
-               "eine Zeile)";
+        return "keine Bandanfänge (zu wenige MCU-Zeilen)";
     case BandAblehnung::Lauf:
         return "der Lauf oder die Restart-Suche zu einem Bandanfang scheiterte";
     case BandAblehnung::Anfangscode:
         return "die ersten DC-Werte eines Bands ließen sich nicht neu kodieren (Kategorie fehlt in der "
-               "DC-Tabelle)";
+               "DC-Tabelle, und sie hat keinen Platz für sie)";
     case BandAblehnung::Dekodierung:
         return "ein Band-Dekoder meldete einen Fehler oder eine Warnung, oder endete nicht am Endmarker";
     case BandAblehnung::Stueck:

@@ -31,11 +31,12 @@ enum class BandAblehnung {
     NichtGelesen,
     // another marker than the end after the scan (restart markers aside)
     ScanEnde,
-    // too few MCU rows, or restart intervals that start no MCU row near a band's start
+    // too few MCU rows
     KeineAnfaenge,
     // the walk to a band's start, or the search for its restart marker, failed
     Lauf,
-    // a band's first DC values could not be written anew (a category the DC table lacks)
+    // a band's first DC values could not be written anew: a category an optimised DC table lacks, with no
+    // row near the planned start free of it and no room in the table to add it
     Anfangscode,
     // a band's decoder met a fatal error or a warning, or did not end at the end marker
     Dekodierung,
@@ -75,9 +76,9 @@ struct BandEinteilung {
 
 // Decodes the JPEG daten in up to e.baender bands, on e.baender - 1 helper threads and the calling one, all
 // joined before it returns. False when the file is not for bands (not baseline Huffman with one scan, too
-// small, a marker other than the end after the scan, a restart layout without usable row starts) or when a
-// band met a fault or a warning, or a check failed: then ziel's pixels are undefined and one decoder must do
-// it all. On success grenzen holds each band's first row and then the height.
+// small, a marker other than the end after the scan) or when a band met a fault or a warning, or a check
+// failed: then ziel's pixels are undefined and one decoder must do it all. On success grenzen holds each
+// band's first row and then the height.
 bool baender_dekodieren(const std::uint8_t* daten, std::size_t groesse, BandEinteilung e, BandZiel& ziel,
                         std::vector<int>& grenzen);
 // The same, with the header of daten already read (aufbau_lesen of its first bytes), so it is read once.

@@ -7,7 +7,11 @@ namespace {
 }
 
 void meldung_ausgeben(j_common_ptr info, int stufe) {
-    if (stufe < 0) ++reinterpret_cast<Fehlerfalle*>(info->err)->warnungen;
+    if (stufe >= 0) return;
+    auto& fehler = *reinterpret_cast<Fehlerfalle*>(info->err);
+    ++fehler.warnungen;
+    fehler.letzte_warnung = fehler.pub.msg_code;
+    fehler.letzte_zahl = fehler.pub.msg_parm.i[0];
 }
 
 void meldung_schreiben(j_common_ptr) {}
@@ -20,5 +24,7 @@ jpeg_error_mgr* fehlerfalle_einrichten(Fehlerfalle& fehler) {
     fehler.pub.emit_message = meldung_ausgeben;
     fehler.pub.output_message = meldung_schreiben;
     fehler.warnungen = 0;
+    fehler.letzte_warnung = 0;
+    fehler.letzte_zahl = 0;
     return verwalter;
 }

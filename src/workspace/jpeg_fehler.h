@@ -11,6 +11,9 @@ struct Fehlerfalle {
     std::jmp_buf sprung;
     // warnings so far (they are never printed either): the band decode gives up on any
     int warnungen;
+    // the last warning's code and first number, kept apart: libjpeg's later trace messages overwrite them
+    int letzte_warnung;
+    int letzte_zahl;
 };
 
 // Makes fehler jump to fehler.sprung on a fatal error and ignore warnings (a file ending early still gives
