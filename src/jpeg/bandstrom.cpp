@@ -100,7 +100,7 @@ BandStrom::Teil BandStrom::bits_geben() {
     std::uint8_t* z = schreiber_.stelle();
     if (am_intervall_ende && k.vollstaendig) {
         // the file's padding is skipped; the next piece starts at the marker and renumbers it
-        schreiber_.auffuellen();
+        schreiber_.mit_einsen_auffuellen();
         weiter_ = BitStelle{bis.byte + (bis.bit > 0 ? gestopft_breit(daten_, bis.byte) : 0), 0};
         intervall_ende_.reset();
         return Teil{puffer_.data(), static_cast<std::size_t>(schreiber_.stelle() - puffer_.data())};
