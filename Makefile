@@ -10,7 +10,7 @@ ORIGINALE  ?=
 STRESS_SEKUNDEN ?= 600
 FENSTER_LAEUFE ?= 7
 
-.PHONY: run test test-desktops fenster-zeit platzierung-aufnehmen deps build build-asan unit-test asan-test format-check bench stress install package screenshots fuzz originale clean
+.PHONY: run test test-desktops fenster-zeit originale-zeit platzierung-aufnehmen deps build build-asan unit-test asan-test format-check bench stress install package screenshots fuzz originale clean
 
 deps:
 	@scripts/install-deps
@@ -83,6 +83,10 @@ fuzz: deps
 # real camera and phone originals (kept outside the repository) against djpeg and cjpeg, in 1 to 8 bands
 originale: build
 	scripts/originale-pruefen "$(ORIGINALE)" --bench $(BUILD)/bench/kadrino_bench
+
+# the same originals' intake as whole processes against djpeg, alternating, with the median ratio
+originale-zeit: build
+	scripts/originale-zeit "$(ORIGINALE)" --bench $(BUILD)/bench/kadrino_bench
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
