@@ -11,6 +11,7 @@ import argparse
 import contextlib
 import datetime
 import os
+import re
 import shutil
 import signal
 import struct
@@ -469,6 +470,34 @@ def szenario_ablegen(sitzung, ordner):
     p.ablegen(ordner)
     p.meldung_bestaetigen("Verzeichnisse funktionieren nicht")
     pruefe_gleich((p.titel(), p.statuszeile(), p.ablesungen()), zustand, "Zustand nach abgelehntem Verzeichnis")
+    beenden_mit_strg_f4(p)
+
+
+def szenario_einlese_spur(sitzung, ordner):
+    """The intake trace switched on (kadrino.einlesen): each drop logs its steps in order, from the file to the
+    picture in the window, and the whole; a drop that is refused logs nothing."""
+    foto = fotos.foto_schreiben(os.path.join(ordner, "spur.jpg"), 2400, 1600)
+    p = starten(sitzung, variablen={"QT_LOGGING_RULES": "kadrino.einlesen.debug=true"})
+
+    def zeilen():
+        with open(os.path.join(p.ordner, "ausgabe.txt"), "rb") as datei:
+            return [z for z in datei.read().decode("utf-8", "replace").splitlines() if "kadrino.einlesen:" in z]
+
+    # the photo's memory is taken before the file is read for bands, after it for one decoder
+    schritte = ["datei gelesen", "anzeige fertig", "uebernommen", "leinwand gemalt", "im fenster", "zusammen"]
+    for n in (1, 2):
+        p.ablegen(foto)
+        gleich_bis(p.titel, "Kadrino: " + foto, f"Titel nach Ablage {n}")
+        warten_bis(lambda: sum("zusammen" in z for z in zeilen()) == n, f"Spur der Ablage {n} vollständig")
+        letzte = zeilen()[-len(zeilen()) // n:]
+        stellen = [next((i for i, z in enumerate(letzte) if s in z), -1) for s in schritte]
+        pruefe(-1 not in stellen and stellen == sorted(stellen), f"Schritte der Ablage {n} in ihrer Folge: {letzte}")
+        pruefe(any("speicher angelegt" in z for z in letzte), f"Speicher der Ablage {n} angelegt: {letzte}")
+        pruefe(all(re.search(r"[0-9.]+ ms  cpu +[0-9.]+ ms  fehler [0-9]+$", z) for z in letzte),
+               f"jede Zeile mit Zeit, Prozessorzeit und Seitenfehlern: {letzte}")
+    p.ablegen(ordner)
+    p.meldung_bestaetigen("Verzeichnisse funktionieren nicht")
+    pruefe_gleich(sum("zusammen" in z for z in zeilen()), 2, "Spuren nach abgelehnter Ablage")
     beenden_mit_strg_f4(p)
 
 
@@ -1034,6 +1063,7 @@ SZENARIEN = {
     "beenden": szenario_beenden,
     "oeffnen": szenario_oeffnen,
     "ablegen": szenario_ablegen,
+    "einlese_spur": szenario_einlese_spur,
     "auswahl": szenario_auswahl,
     "speichern": szenario_speichern,
     "namenskonflikt": szenario_namenskonflikt,
