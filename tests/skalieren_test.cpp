@@ -54,7 +54,7 @@ std::uint32_t anzeige_pixel(const QImage& bild, int x, int y) {
 }
 
 // Compares both variants with the reference at every pixel; stops at the first difference.
-void pruefe_gegen_referenz(const PixmapSicht& q, int b, int h) {
+void pruefe_einen_weg(const PixmapSicht& q, int b, int h) {
     const std::optional<Pixmap> ergebnis = bilinear_skalieren(q, b, h);
     const QImage anzeige = bilinear_skalieren_anzeige(q, b, h);
     ASSERT_TRUE(ergebnis);
@@ -77,6 +77,16 @@ void pruefe_gegen_referenz(const PixmapSicht& q, int b, int h) {
             }
             ASSERT_EQ(anzeige_pixel(anzeige, x, y), erwartet_anzeige) << "x " << x << " y " << y;
         }
+}
+
+// The same on the four-lane path (where the processor has it) and on the two-lane one.
+void pruefe_gegen_referenz(const PixmapSicht& q, int b, int h) {
+    for (const bool breit : {true, false}) {
+        SCOPED_TRACE(breit ? "vier Spuren" : "zwei Spuren");
+        skalieren_breit_erlauben(breit);
+        pruefe_einen_weg(q, b, h);
+    }
+    skalieren_breit_erlauben(true);
 }
 
 struct Groessen {

@@ -3,6 +3,7 @@
 #include "platform/faeden.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,10 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KADRINO_AVX2 1
 #endif
 
 namespace {
@@ -169,6 +174,17 @@ inline double zeilengewicht(double wy) {
 
 #endif
 
+// Stores one mixed pixel: channels as the source, or RGB32.
+template <class Pixel> [[gnu::always_inline]] inline void pixel_setzen(const Vier& e, Pixel* ziel, int x) {
+    if constexpr (sizeof(Pixel) == 1) {
+        ziel[3 * x] = static_cast<std::uint8_t>(e.w[0]);
+        ziel[3 * x + 1] = static_cast<std::uint8_t>(e.w[1]);
+        ziel[3 * x + 2] = static_cast<std::uint8_t>(e.w[2]);
+    } else {
+        ziel[x] = anzeige_pixel(e.w[0], e.w[1], e.w[2]);
+    }
+}
+
 // One RGB target row from source rows oben and unten. Columns from sp.sicher on lie near the row's end;
 // before it, a column's right neighbour is the next source pixel or its weight is 0 (and the neighbour
 // irrelevant).
@@ -178,16 +194,50 @@ void zeile_rgb(const std::uint8_t* oben, const std::uint8_t* unten, double wy, c
     const Zwei vy = zeilengewicht(wy);
     for (int x = 0; x < breite; ++x) {
         const std::size_t i = static_cast<std::size_t>(x);
-        const Vier e = rgb_mischen(oben, unten, sp.vorn[i], sp.hinten[i], x < sp.sicher, sp.gewicht[i], vy);
-        if constexpr (sizeof(Pixel) == 1) {
-            ziel[3 * x] = static_cast<std::uint8_t>(e.w[0]);
-            ziel[3 * x + 1] = static_cast<std::uint8_t>(e.w[1]);
-            ziel[3 * x + 2] = static_cast<std::uint8_t>(e.w[2]);
-        } else {
-            ziel[x] = anzeige_pixel(e.w[0], e.w[1], e.w[2]);
-        }
+        pixel_setzen(rgb_mischen(oben, unten, sp.vorn[i], sp.hinten[i], x < sp.sicher, sp.gewicht[i], vy),
+                     ziel, x);
     }
 }
+
+#if defined(KADRINO_AVX2)
+
+// Whether rows may take the four-lane path; tests switch it off to check the two-lane one.
+std::atomic<bool> breit_erlaubt{true};
+
+bool breit_moeglich() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && breit_erlaubt.load(std::memory_order_relaxed);
+}
+
+// The same RGB row with all three channels in one register of four doubles, where the processor has AVX2:
+// each lane does the very IEEE operations of the two-lane path (no fused multiply-add), so every byte is the
+// same, with half the instructions.
+template <class Pixel>
+[[gnu::target("avx2")]] void zeile_rgb_breit(const std::uint8_t* oben, const std::uint8_t* unten, double wy,
+                                             const Spalten& sp, int breite, Pixel* ziel) {
+    using Vier_d = __m256d;
+    const Vier_d vy = _mm256_set1_pd(wy);
+    for (int x = 0; x < breite; ++x) {
+        const std::size_t i = static_cast<std::size_t>(x);
+        __m128i a, b, c, d;
+        paar_laden(oben + sp.vorn[i], oben + sp.hinten[i], x < sp.sicher, a, b);
+        paar_laden(unten + sp.vorn[i], unten + sp.hinten[i], x < sp.sicher, c, d);
+        const Vier_d w = _mm256_set1_pd(sp.gewicht[i]);
+        // mischen's arithmetic, written out here: a template of AVX vectors outside this function would
+        // change the calling convention
+        const Vier_d va = _mm256_cvtepi32_pd(a), vb = _mm256_cvtepi32_pd(b);
+        const Vier_d vc = _mm256_cvtepi32_pd(c), vd = _mm256_cvtepi32_pd(d);
+        const Vier_d hoch = va + (vb - va) * w;
+        const Vier_d tief = vc + (vd - vc) * w;
+        const Vier_d r = hoch + (tief - hoch) * vy;
+        Vier e;
+        const __m128i ganz = _mm256_cvttpd_epi32(r);
+        std::memcpy(e.w, &ganz, sizeof e.w);
+        pixel_setzen(e, ziel, x);
+    }
+}
+
+#endif
 
 // One grey target row, four target pixels at a time.
 template <class Pixel>
@@ -226,8 +276,11 @@ template <class Pixel> void zeilen(const Skalierauftrag& a, int von, int bis) {
         const std::uint8_t* oben = a.quelle->zeile(r.vorn);
         const std::uint8_t* unten = a.quelle->zeile(r.hinten);
         Pixel* ziel = reinterpret_cast<Pixel*>(a.ziel + y * a.abstand);
-        if (a.quelle->kanaele == 1)
-            zeile_grau(oben, unten, r.gewicht, *a.spalten, a.breite, ziel);
+        if (a.quelle->kanaele == 1) zeile_grau(oben, unten, r.gewicht, *a.spalten, a.breite, ziel);
+#if defined(KADRINO_AVX2)
+        else if (breit_moeglich())
+            zeile_rgb_breit(oben, unten, r.gewicht, *a.spalten, a.breite, ziel);
+#endif
         else
             zeile_rgb(oben, unten, r.gewicht, *a.spalten, a.breite, ziel);
     }
@@ -399,4 +452,12 @@ void AnzeigeNachlauf::zeilen_machen(int von, int bis) {
 
 void AnzeigeNachlauf::alle_gemacht() {
     if (plan_) plan_->fertig = static_cast<int>(plan_->reihen.size());
+}
+
+void skalieren_breit_erlauben(bool erlaubt) {
+#if defined(KADRINO_AVX2)
+    breit_erlaubt = erlaubt;
+#else
+    (void)erlaubt;
+#endif
 }

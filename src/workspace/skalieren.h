@@ -48,3 +48,7 @@ class AnzeigeNachlauf {
     struct Plan;
     std::unique_ptr<Plan> plan_;
 };
+
+// Lets RGB rows take the four-lane path where the processor has it (the default), or only the two-lane one;
+// both give the same bytes, and tests check each.
+void skalieren_breit_erlauben(bool erlaubt);
