@@ -192,15 +192,9 @@ bool foto_erzeugen(const QString& pfad, int breite, int hoehe, const Kodierung& 
     return std::fclose(datei) == 0;
 }
 
-// libjpeg's own streaming decode with default settings into one reused row buffer: the yardstick.
-bool libjpeg_dekodieren(const QString& pfad) {
-    std::FILE* datei = std::fopen(QFile::encodeName(pfad).constData(), "rb");
-    if (!datei) return false;
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr fehler{};
-    info.err = jpeg_std_error(&fehler);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, datei);
+// Reads every row of a decompressor whose source is set into one reused buffer, default settings, and ends
+// it.
+void libjpeg_alle_zeilen(jpeg_decompress_struct& info) {
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -210,6 +204,18 @@ bool libjpeg_dekodieren(const QString& pfad) {
         jpeg_read_scanlines(&info, &z, 1);
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+}
+
+// libjpeg's own streaming decode with default settings into one reused row buffer: the yardstick.
+bool libjpeg_dekodieren(const QString& pfad) {
+    std::FILE* datei = std::fopen(QFile::encodeName(pfad).constData(), "rb");
+    if (!datei) return false;
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr fehler{};
+    info.err = jpeg_std_error(&fehler);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, datei);
+    libjpeg_alle_zeilen(info);
     std::fclose(datei);
     return true;
 }
@@ -222,15 +228,7 @@ bool libjpeg_im_speicher(const QByteArray& datei) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(datei.constData()),
                  static_cast<unsigned long>(datei.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    std::vector<std::uint8_t> zeile(static_cast<std::size_t>(info.output_width) * info.output_components);
-    JSAMPROW z = zeile.data();
-    while (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, &z, 1);
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    libjpeg_alle_zeilen(info);
     return true;
 }
 

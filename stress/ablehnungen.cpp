@@ -36,18 +36,6 @@ struct Zaehlung {
     std::map<std::string, long> dateien;
 };
 
-std::string neustart_art(const Fall& f) {
-    switch (f.neustart) {
-    case Neustart::Keine:
-        return "ohne RST";
-    case Neustart::JeZeile:
-        return "RST/Zeile";
-    case Neustart::JeMcus:
-        break;
-    }
-    return "RST/n";
-}
-
 void datei_zaehlen(const Fall& f, const std::vector<std::uint8_t>& jpeg, Puffer& ziel, Zaehlung& z) {
     const std::string art = neustart_art(f);
     ++z.dateien[art];

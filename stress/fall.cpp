@@ -13,15 +13,8 @@ const char* abtastung_text(Abtastung a) {
 }
 
 std::string neustart_text(const Fall& f) {
-    switch (f.neustart) {
-    case Neustart::Keine:
-        return "ohne RST";
-    case Neustart::JeZeile:
-        return "RST/Zeile";
-    case Neustart::JeMcus:
-        break;
-    }
-    return "RST/" + std::to_string(f.neustart_mcus) + " MCUs";
+    const std::string art = neustart_art(f);
+    return f.neustart == Neustart::JeMcus ? "RST/" + std::to_string(f.neustart_mcus) + " MCUs" : art;
 }
 
 Motiv motiv_ziehen(Zufall& z) {
@@ -133,4 +126,16 @@ std::string fall_art(const Fall& f) {
                                                              : "RST/n";
     return std::string(abtastung_text(f.abtastung)) + ", " + neustart +
            (f.schaden == Schaden::Keiner ? ", heil" : ", beschädigt");
+}
+
+std::string neustart_art(const Fall& f) {
+    switch (f.neustart) {
+    case Neustart::Keine:
+        return "ohne RST";
+    case Neustart::JeZeile:
+        return "RST/Zeile";
+    case Neustart::JeMcus:
+        break;
+    }
+    return "RST/n";
 }

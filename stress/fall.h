@@ -45,3 +45,6 @@ std::string fall_text(const Fall& f);
 
 // The kind of file for counting the band decode's declines: sampling, restart layout, whole or damaged.
 std::string fall_art(const Fall& f);
+
+// The restart layout in a word: "ohne RST", "RST/Zeile" or "RST/n".
+std::string neustart_art(const Fall& f);
