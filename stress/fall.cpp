@@ -121,10 +121,7 @@ std::string fall_text(const Fall& f) {
 }
 
 std::string fall_art(const Fall& f) {
-    const char* neustart = f.neustart == Neustart::Keine     ? "ohne RST"
-                           : f.neustart == Neustart::JeZeile ? "RST/Zeile"
-                                                             : "RST/n";
-    return std::string(abtastung_text(f.abtastung)) + ", " + neustart +
+    return std::string(abtastung_text(f.abtastung)) + ", " + neustart_art(f) +
            (f.schaden == Schaden::Keiner ? ", heil" : ", beschädigt");
 }
 

@@ -151,6 +151,11 @@ Ausgang pruefen(Lauf& lauf, const Fall& f) {
     }
     Ausgang a = datei_vergleichen(f, jpeg, lauf.pfad);
     lauf.summe.zaehlen(f, a);
+    // an intact file should always take the band path: say where and why it did not
+    if (f.schaden == Schaden::Keiner)
+        for (const std::string& grund : a.ablehnungen)
+            std::printf("ABGELEHNT (heil) %s (%s): %s\n", f.name.c_str(), fall_text(f).c_str(),
+                        grund.c_str());
     for (const Befund& b : a.befunde)
         std::printf("FEHLER %s (%s): %s\n", f.name.c_str(), fall_text(f).c_str(), befund_text(b).c_str());
     if (!a.befunde.empty() && !fund_behalten(lauf.optionen.ordner, f, jpeg, a.befunde))

@@ -125,6 +125,8 @@ void baender_vergleichen(const std::vector<std::uint8_t>& jpeg, LeseErgebnis r, 
             if (!baender_dekodieren(jpeg.data(), jpeg.size(), BandEinteilung{n, stueck, &bericht}, ziel,
                                     grenzen)) {
                 ++a.abgelehnt;
+                a.ablehnungen.push_back(std::to_string(n) + " Bänder, Stück " + std::to_string(stueck) +
+                                        ": " + ablehnung_text(bericht.grund));
                 // a check that fails on a file libjpeg wrote means the band path made a wrong stream: the
                 // user would not see it, but it is a fault all the same
                 if (!bericht.stuecke_gut || !bericht.kontext_gut)

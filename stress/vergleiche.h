@@ -26,6 +26,8 @@ struct Ausgang {
     // band decodes that decoded and that declined (declines are no failures)
     int genommen = 0;
     int abgelehnt = 0;
+    // each decline: band count, piece size and the reason
+    std::vector<std::string> ablehnungen;
     // band encodes that gave a stream and that declined
     int kodiert = 0;
     int nicht_kodiert = 0;
