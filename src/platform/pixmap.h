@@ -57,7 +57,8 @@ std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele);
 // be had. For large buffers that are filled at once, such as a file's bytes.
 std::shared_ptr<std::uint8_t> speicher_anlegen(std::size_t bytes);
 
-// Bytes held for reuse from the last large pixmap released (counted by the system as in use).
+// Bytes held for reuse: the larger of the large blocks released so far, until taken (counted by the system as
+// in use).
 std::uint64_t pixmap_vorrat_bytes();
 
 // Gives the memory held for reuse back to the system.

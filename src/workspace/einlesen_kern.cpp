@@ -152,15 +152,6 @@ class EinleseZiel final : public BandZiel {
         return foto->speicher.get();
     }
 
-    // The photo's pixmap within the bound, with its display size; false when it does not fit.
-    bool foto_holen(int breite, int hoehe, int kanaele) {
-        masse = anzeige_masse(breite, hoehe, cw_, ch_, verhaeltnis_);
-        const auto bedarf = einlese_bedarf(breite, hoehe, kanaele, masse.geraete_breite, masse.geraete_hoehe);
-        if (!bedarf || *bedarf > grenze_ || !pixmap_passt(breite, hoehe, kanaele, grenze_)) return false;
-        foto = pixmap_anlegen(breite, hoehe, kanaele);
-        return foto.has_value();
-    }
-
     void zeilen_fertig(int n) override {
         if (begleiter_)
             begleiter_->melden(n);
@@ -210,6 +201,15 @@ class EinleseZiel final : public BandZiel {
     AnzeigeMasse masse;
 
   private:
+    // The photo's pixmap within the bound, with its display size; false when it does not fit.
+    bool foto_holen(int breite, int hoehe, int kanaele) {
+        masse = anzeige_masse(breite, hoehe, cw_, ch_, verhaeltnis_);
+        const auto bedarf = einlese_bedarf(breite, hoehe, kanaele, masse.geraete_breite, masse.geraete_hoehe);
+        if (!bedarf || *bedarf > grenze_ || !pixmap_passt(breite, hoehe, kanaele, grenze_)) return false;
+        foto = pixmap_anlegen(breite, hoehe, kanaele);
+        return foto.has_value();
+    }
+
     int cw_, ch_;
     double verhaeltnis_;
     std::uint64_t grenze_;
@@ -273,18 +273,16 @@ EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t
                                  });
     ziel.vorbelegung_beenden();
     spur_markieren(weise.spur, "datei gelesen");
-    if (!datei.bytes) {
+    LeseErgebnis gelesen = LeseErgebnis::KeinJpeg;
+    if (datei.bytes) {
+        gelesen = in_baendern(datei, weise, ziel);
+    } else {
         // one decoder from disk: the photo prepared for the bands goes back, so the bound holds
         ziel.zuruecksetzen();
         ziel.grenze_setzen(grenze);
         if (weise.baender > 1 && weise.bericht) *weise.bericht = BandBericht{BandAblehnung::NichtGelesen};
-    }
-    LeseErgebnis gelesen = LeseErgebnis::KeinJpeg;
-    if (!datei.bytes) {
         gelesen = jpeg_dekodieren(pfad, ziel);
         spur_markieren(weise.spur, "ein dekodierer von der platte");
-    } else {
-        gelesen = in_baendern(datei, weise, ziel);
     }
     datei = BandDatei{};
     spur_markieren(weise.spur, "datei freigegeben");
