@@ -86,7 +86,7 @@ originale: build
 
 # the same originals' intake as whole processes against djpeg, alternating, with the median ratio
 originale-zeit: build
-	scripts/originale-zeit "$(ORIGINALE)" --bench $(BUILD)/bench/kadrino_bench
+	scripts/originale-zeit "$(ORIGINALE)" --bench $(BUILD)/bench/kadrino_bench $(if $(KADRINO_SPEICHER),--speicher $(KADRINO_SPEICHER))
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

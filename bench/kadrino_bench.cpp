@@ -16,6 +16,9 @@
 //                                        a photo-like JPEG to measure with (4:2:0 at quality 90 unless told)
 //   kadrino_bench seiten MIB             writing fresh pixmap memory once, then again (the cost of first
 //   touch)
+//   kadrino_bench frisch MIB             the first touch of freed memory after pauses of 0 to 8 s (on a
+//                                        virtual machine, the host may take freed pages back)
+//   kadrino_bench waermen MIB            touch MIB and end: the next process finds pages the host backs
 //   kadrino_bench lauf FOTO... [laeufe=N]
 //                                        the entropy walk over the whole scan against libjpeg's whole decode
 //                                        of the same file in memory, alternately, in thread CPU time: their
@@ -375,6 +378,29 @@ struct Prozesslauf {
     long spitze_kib = -1;
 };
 
+// Touches bytes of fresh memory and gives it back to the system.
+bool waermen(std::size_t bytes) {
+    std::shared_ptr<std::uint8_t> block = speicher_anlegen(bytes);
+    if (!block) return false;
+    std::memset(block.get(), 1, bytes);
+    block.reset();
+    pixmap_vorrat_freigeben();
+    return true;
+}
+
+// KADRINO_SPEICHER=warm|kalt: the state of the machine's free memory before every process of a comparison.
+// On a virtual machine with free page reporting, pages freed more than about two seconds ago cost many
+// times more at first touch (kadrino_bench frisch): warm gives every process recently freed pages, as a
+// machine without it would; kalt waits until the host has taken them back. Unset: as the runs before left it.
+void speicher_vorbereiten() {
+    static const std::string zustand = [] {
+        const char* z = std::getenv("KADRINO_SPEICHER");
+        return std::string(z ? z : "");
+    }();
+    if (zustand == "warm") waermen(std::size_t{1} << 30);
+    if (zustand == "kalt") std::this_thread::sleep_for(std::chrono::seconds(6));
+}
+
 // Runs befehl (looked up in PATH) as a process of its own, its output into the file ausgabe.
 Prozesslauf starten(const std::vector<std::string>& befehl, const QString& ausgabe) {
     std::vector<char*> argv;
@@ -437,7 +463,9 @@ Vergleich gegen_befehl(int laeufe, const std::vector<std::string>& eigen,
     std::vector<double> ta, tb, faktoren, cpu;
     Vergleich v;
     for (int i = 0; i < laeufe; ++i) {
+        speicher_vorbereiten();
         const Prozesslauf la = starten(a, ausgabe);
+        speicher_vorbereiten();
         const Prozesslauf lb = starten(b, ausgabe);
         v.gut = v.gut && la.gut && lb.gut;
         ta.push_back(la.ms);
@@ -643,7 +671,9 @@ int alles_messen(const Auswahl& auswahl) {
     if (auswahl.will("export")) export_messen(auswahl, foto24);
 
     std::printf(
-        "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max)\n");
+        "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max); freier "
+        "Speicher vor jedem Prozess: %s\n",
+        std::getenv("KADRINO_SPEICHER") ? std::getenv("KADRINO_SPEICHER") : "wie vorgefunden");
     std::printf("%-44s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
                 "CPU-Faktor", "Ziel");
     for (std::size_t i = 0; i < fotos.size(); ++i) {
@@ -845,6 +875,38 @@ int seiten_befehl(const char* mib_text) {
     return 0;
 }
 
+// Freed memory on a virtual machine may go back to the host after a while (free page reporting); the
+// next first touch of it then costs many times a fresh page's zeroing. This shows how long a block may
+// rest before that happens here.
+int frisch_befehl(const char* mib_text) {
+    int mib = 0;
+    if (!zahl(mib_text, mib) || mib <= 0 || mib > 65536) return 2;
+    const std::size_t bytes = static_cast<std::size_t>(mib) << 20;
+    pixmap_vorrat_freigeben();
+    std::printf("%d MiB in großen Seiten, erstes Schreiben nach einer Pause:", mib);
+    for (const int pause_ms : {0, 0, 500, 1000, 2000, 4000, 8000}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+        std::shared_ptr<std::uint8_t> block = speicher_anlegen(bytes);
+        if (!block) return 1;
+        const auto a = Uhr::now();
+        std::memset(block.get(), 1, bytes);
+        std::printf(" %.1f s: %.0f ms;", pause_ms / 1000.0, millisekunden(a, Uhr::now()));
+        std::fflush(stdout);
+        block.reset();
+        pixmap_vorrat_freigeben(); // back to the system, not into the reuse store
+    }
+    std::printf("\n");
+    return 0;
+}
+
+// Touches MIB of memory and ends, so that the next process finds freed pages the host still backs: the
+// state of a machine without free page reporting (bench/fenster_zeit.py, KADRINO_SPEICHER=warm).
+int waermen_befehl(const char* mib_text) {
+    int mib = 0;
+    if (!zahl(mib_text, mib) || mib <= 0 || mib > 65536) return 2;
+    return waermen(static_cast<std::size_t>(mib) << 20) ? 0 : 1;
+}
+
 // The layout after the size: progressiv, 422, q=N, rst=zeile (one MCU row an interval) or rst=N (N MCUs).
 bool kodierung_lesen(int argc, char** argv, Kodierung& k) {
     for (int i = 0; i < argc; ++i) {
@@ -915,12 +977,15 @@ int main(int argc, char** argv) {
     }
     if (befehl == "erzeugen" && argc >= 5) return erzeugen_befehl(argc, argv);
     if (befehl == "seiten" && argc == 3) return seiten_befehl(argv[2]);
+    if (befehl == "frisch" && argc == 3) return frisch_befehl(argv[2]);
+    if (befehl == "waermen" && argc == 3) return waermen_befehl(argv[2]);
     if (befehl == "lauf" && argc >= 3) return lauf_befehl(argc - 2, argv + 2);
     std::fprintf(
         stderr,
         "Aufruf: kadrino_bench [nur TEIL... [laeufe=N] | einlesen FOTO [baender=N] [ppm=DATEI] [spur] |"
         " export FOTO X Y B H MAXB MAXH ZIEL [baender=N] |"
         " erzeugen ZIEL B H [progressiv | 422] [q=N] [rst=zeile | rst=N] | seiten MIB |"
+        " frisch MIB | waermen MIB |"
         " lauf FOTO... [laeufe=N]]\n"
         "TEIL: 12mp 24mp 24mp-prog 100mp 24mp-422 12mp-rst 24mp-rst4 export zeichnen lauf\n");
     return 2;

@@ -131,6 +131,23 @@ TEST(Pixmap, GrosserSpeicherWirdWiederverwendetWoErPasst) {
         EXPECT_EQ(wieder->speicher.get(), gross_adresse);
     }
     pixmap_vorrat_freigeben();
+    // a block outside the store (a display copy's) neither takes nor frees the kept memory, nor enters it
+    {
+        {
+            const std::optional<Pixmap> alt = pixmap_anlegen(3000, 1000, 3);
+            ASSERT_TRUE(alt);
+        }
+        const std::uint64_t gehalten = pixmap_vorrat_bytes();
+        EXPECT_GT(gehalten, 0u);
+        for (const std::size_t bytes : {std::size_t{1} << 10, std::size_t{7} << 20, std::size_t{40} << 20}) {
+            std::shared_ptr<std::uint8_t> daneben = seiten_anlegen(bytes);
+            ASSERT_TRUE(daneben);
+            std::memset(daneben.get(), 1, bytes);
+            daneben.reset();
+            EXPECT_EQ(pixmap_vorrat_bytes(), gehalten) << bytes;
+        }
+    }
+    pixmap_vorrat_freigeben();
     {
         const std::optional<Pixmap> klein = pixmap_anlegen(100, 100, 3);
         ASSERT_TRUE(klein);

@@ -69,10 +69,10 @@ std::uint8_t* aus_vorrat(std::size_t bytes, std::size_t& gross) {
     return nullptr;
 }
 
-std::uint8_t* speicher_holen(std::size_t bytes, std::size_t& gross) {
+// Fresh memory, in huge pages where it is large enough.
+std::uint8_t* neu_holen(std::size_t bytes, std::size_t& gross) {
     gross = bytes;
     if (bytes < huge_page_ab) return static_cast<std::uint8_t*>(std::malloc(bytes));
-    if (std::uint8_t* p = aus_vorrat(bytes, gross)) return p;
     gross = (bytes + huge_page - 1) / huge_page * huge_page;
     void* p = std::aligned_alloc(huge_page, gross);
     if (!p) {
@@ -82,6 +82,13 @@ std::uint8_t* speicher_holen(std::size_t bytes, std::size_t& gross) {
     // EINVAL where the kernel has no huge pages: the memory works as it is.
     (void)madvise(p, gross, MADV_HUGEPAGE);
     return static_cast<std::uint8_t*>(p);
+}
+
+std::uint8_t* speicher_holen(std::size_t bytes, std::size_t& gross) {
+    gross = bytes;
+    if (bytes < huge_page_ab) return static_cast<std::uint8_t*>(std::malloc(bytes));
+    if (std::uint8_t* p = aus_vorrat(bytes, gross)) return p;
+    return neu_holen(bytes, gross);
 }
 
 // Fresh memory costs a page fault (and the kernel zeroing the page) at its first touch; below this size that
@@ -173,6 +180,18 @@ std::shared_ptr<std::uint8_t> speicher_anlegen(std::size_t bytes) {
     try {
         // calls the deleter on p itself when its control block cannot be allocated
         return std::shared_ptr<std::uint8_t>(p, Freigabe{gross});
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<std::uint8_t> seiten_anlegen(std::size_t bytes) {
+    std::size_t gross = 0;
+    std::uint8_t* p = neu_holen(bytes, gross);
+    if (!p) return nullptr;
+    try {
+        // calls the deleter on p itself when its control block cannot be allocated
+        return std::shared_ptr<std::uint8_t>(p, [](std::uint8_t* q) { std::free(q); });
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -57,6 +57,11 @@ std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele);
 // be had. For large buffers that are filled at once, such as a file's bytes.
 std::shared_ptr<std::uint8_t> speicher_anlegen(std::size_t bytes);
 
+// A block in huge pages where it is large enough, uninitialised, outside the reuse store (taking it never
+// frees the kept block); null when it cannot be had. For buffers that live beside a photo, such as its
+// display copy.
+std::shared_ptr<std::uint8_t> seiten_anlegen(std::size_t bytes);
+
 // Bytes held for reuse: the larger of the large blocks released so far, until taken (counted by the system as
 // in use).
 std::uint64_t pixmap_vorrat_bytes();

@@ -336,6 +336,25 @@ bool tabellen(const PixmapSicht& quelle, int breite, int hoehe, Spalten& spalten
     return true;
 }
 
+// A display copy in memory of its own: in huge pages where it is large, so filling it costs a few page faults
+// instead of one every 4 KiB (about 1 700 for a full-HD canvas). Null when it cannot be had.
+QImage anzeige_anlegen(int breite, int hoehe) {
+    std::size_t bytes = 0;
+    if (breite <= 0 || hoehe <= 0 ||
+        __builtin_mul_overflow(static_cast<std::size_t>(breite) * 4, static_cast<std::size_t>(hoehe), &bytes))
+        return QImage();
+    std::shared_ptr<std::uint8_t> speicher = seiten_anlegen(bytes);
+    if (!speicher) return QImage();
+    auto* halter = new (std::nothrow) std::shared_ptr<std::uint8_t>(speicher);
+    if (!halter) return QImage();
+    // the last copy of the image lets go of the memory
+    QImage bild(
+        speicher.get(), breite, hoehe, qsizetype{breite} * 4, QImage::Format_RGB32,
+        [](void* h) { delete static_cast<std::shared_ptr<std::uint8_t>*>(h); }, halter);
+    if (bild.isNull()) delete halter;
+    return bild;
+}
+
 bool brauchbar(const PixmapSicht& quelle, int breite, int hoehe) {
     return breite > 0 && hoehe > 0 && quelle.daten && quelle.breite > 0 && quelle.hoehe > 0 &&
            (quelle.kanaele == 1 || quelle.kanaele == 3);
@@ -378,7 +397,7 @@ QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoe
     Spalten spalten;
     std::vector<Stelle> reihen;
     if (!tabellen(quelle, breite, hoehe, spalten, reihen)) return QImage();
-    QImage bild(breite, hoehe, QImage::Format_RGB32);
+    QImage bild = anzeige_anlegen(breite, hoehe);
     if (bild.isNull()) return QImage();
     // row pointers taken once here: the threads must not call into QImage
     alle_zeilen<std::uint32_t>(
@@ -400,7 +419,7 @@ bool AnzeigeNachlauf::beginnen(const PixmapSicht& quelle, int breite, int hoehe)
         return false;
     }
     plan_->quelle = quelle;
-    plan_->bild = QImage(breite, hoehe, QImage::Format_RGB32);
+    plan_->bild = anzeige_anlegen(breite, hoehe);
     if (plan_->bild.isNull() || !tabellen(quelle, breite, hoehe, plan_->spalten, plan_->reihen)) {
         plan_.reset();
         return false;
