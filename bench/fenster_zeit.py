@@ -59,7 +59,8 @@ def run_once(argv):
 
 def set_memory():
     if SPEICHER == "warm":
-        subprocess.run([KB, "waermen", "1024"], check=True)
+        # an older build's bench may lack the command: KADRINO_WAERMER names one that has it
+        subprocess.run([os.environ.get("KADRINO_WAERMER", KB), "waermen", "1024"], check=True)
     elif SPEICHER == "kalt":
         time.sleep(6)
     elif SPEICHER:
