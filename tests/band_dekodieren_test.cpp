@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         BandFall{"restart_37_optimiert", Layout{333, 251, 3, 2, 2, 37, false, 92, false, false, true}},
         // in two bands the last band's stream ends in a byte of padding alone, which its decoder leaves unread
         BandFall{"grau_einsbyte_vor_ende", Layout{120, 112, 1, 1, 1, 0, false, 90}},
+        // the same in three bands, where the file's own last byte is all ones too
+        BandFall{"grau_einsbyte_auch_in_der_datei", Layout{136, 112, 1, 1, 1, 0, false, 95}},
         BandFall{"streuner_vor_ende", Layout{333, 251, 3, 2, 2, 0, false, 90}, "\xFF\xD0"},
         BandFall{"restart_streuner", Layout{333, 251, 3, 2, 2, 1, true, 90}, "\xFF\xD7"}),
     [](const auto& fall) { return std::string(fall.param.name); });

@@ -108,7 +108,7 @@ BandStrom::Teil BandStrom::bits_geben() {
     if (k.vollstaendig && k.ende.byte < groesse_)
         return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
     // a marker or the data's end: padded as an encoder pads
-    schreiber_.mit_einsen_auffuellen();
+    const int aufgefuellt = schreiber_.mit_einsen_auffuellen();
     z = schreiber_.stelle();
     const std::size_t m = k.ende.byte;
     if (a_.restart > 0 && m + 1 < groesse_ && ist_restart(daten_[m + 1])) {
@@ -118,9 +118,10 @@ BandStrom::Teil BandStrom::bits_geben() {
         weiter_ = BitStelle{m + 2, 0};
     } else {
         stufe_ = Stufe::Rest;
-        // the last byte all ones, where the file's is not: made of the file's last bits and the padding
-        einsbyte_am_ende_ =
-            endet_mit_ff(puffer_.data(), z) && !endet_mit_ff(daten_ + a_.scan_anfang, daten_ + m);
+        // The copy ends with the file's own padding bits, and this padding follows them: together they may
+        // fill the last byte with ones that no code needs, but only where this padding added any (the file's
+        // own is less than a byte). Whether the file's last byte is all ones too does not matter.
+        einsbyte_am_ende_ = endet_mit_ff(puffer_.data(), z) && aufgefuellt > 0;
     }
     return Teil{puffer_.data(), static_cast<std::size_t>(z - puffer_.data())};
 }

@@ -88,10 +88,11 @@ bool BitSchreiber::dc(const HuffTabelle& t, int differenz) {
     return true;
 }
 
-void BitSchreiber::mit_einsen_auffuellen() {
+int BitSchreiber::mit_einsen_auffuellen() {
     const int luecke = (8 - belegt_ % 8) % 8;
     schreiben((1u << luecke) - 1, luecke);
     bytes_leeren();
+    return luecke;
 }
 
 std::size_t BitSchreiber::ausgerichtet_kopieren(const std::uint8_t* daten, std::size_t von, std::size_t bis) {

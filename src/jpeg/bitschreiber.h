@@ -34,8 +34,9 @@ class BitSchreiber {
     // The entropy-coded bits of daten (groesse bytes in all) from von up to bis. Stops early at a marker, at
     // the data's end, or where bis cuts a stuffing pair.
     Kopie kopieren(const std::uint8_t* daten, std::size_t groesse, BitStelle von, BitStelle bis);
-    // Pads with one bits to a byte boundary, as an encoder does before a marker, and writes every bit out.
-    void mit_einsen_auffuellen();
+    // Pads with one bits to a byte boundary, as an encoder does before a marker, and writes every bit out;
+    // returns how many bits it added (0 to 7).
+    int mit_einsen_auffuellen();
     // Where the next whole byte goes.
     std::uint8_t* stelle() const { return ziel_; }
     // Bytes left in the buffer from there.
