@@ -392,13 +392,17 @@ bool waermen(std::size_t bytes) {
 // On a virtual machine with free page reporting, pages freed more than about two seconds ago cost many
 // times more at first touch (kadrino_bench frisch): warm gives every process recently freed pages, as a
 // machine without it would; kalt waits until the host has taken them back. Unset: as the runs before left it.
-void speicher_vorbereiten() {
+const std::string& speicher_zustand() {
     static const std::string zustand = [] {
         const char* z = std::getenv("KADRINO_SPEICHER");
         return std::string(z ? z : "");
     }();
-    if (zustand == "warm") waermen(std::size_t{1} << 30);
-    if (zustand == "kalt") std::this_thread::sleep_for(std::chrono::seconds(6));
+    return zustand;
+}
+
+void speicher_vorbereiten() {
+    if (speicher_zustand() == "warm") waermen(std::size_t{1} << 30);
+    if (speicher_zustand() == "kalt") std::this_thread::sleep_for(std::chrono::seconds(6));
 }
 
 // Runs befehl (looked up in PATH) as a process of its own, its output into the file ausgabe.
@@ -673,7 +677,7 @@ int alles_messen(const Auswahl& auswahl) {
     std::printf(
         "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max); freier "
         "Speicher vor jedem Prozess: %s\n",
-        std::getenv("KADRINO_SPEICHER") ? std::getenv("KADRINO_SPEICHER") : "wie vorgefunden");
+        speicher_zustand().empty() ? "wie vorgefunden" : speicher_zustand().c_str());
     std::printf("%-44s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
                 "CPU-Faktor", "Ziel");
     for (std::size_t i = 0; i < fotos.size(); ++i) {

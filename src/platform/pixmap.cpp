@@ -84,10 +84,10 @@ std::uint8_t* neu_holen(std::size_t bytes, std::size_t& gross) {
     return static_cast<std::uint8_t*>(p);
 }
 
+// The kept block where it fits, else fresh memory.
 std::uint8_t* speicher_holen(std::size_t bytes, std::size_t& gross) {
-    gross = bytes;
-    if (bytes < huge_page_ab) return static_cast<std::uint8_t*>(std::malloc(bytes));
-    if (std::uint8_t* p = aus_vorrat(bytes, gross)) return p;
+    if (bytes >= huge_page_ab)
+        if (std::uint8_t* p = aus_vorrat(bytes, gross)) return p;
     return neu_holen(bytes, gross);
 }
 
