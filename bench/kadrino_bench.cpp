@@ -1,4 +1,5 @@
 // Timings of the program's own intake and export cores against libjpeg itself on generated photo-like files.
+// Whole intakes run as kadrino_einlesen (beside this program), which loads no Qt, as djpeg loads none.
 //
 //   kadrino_bench                        the whole run, printed as a table
 //   kadrino_bench nur TEIL...            only these parts of it: photos by key (12mp, 24mp, 24mp-prog, 100mp,
@@ -26,11 +27,12 @@
 //                                        decoder); "nur lauf" does it on the 24 MP, 24 MP 4:2:2 and 100 MP
 //                                        photos
 
+#include "einlesen_befehl.h"
 #include "export/datei_ersetzen.h"
 #include "export/export_kern.h"
 #include "jpeg/aufbau.h"
 #include "jpeg/lauf.h"
-#include "platform/spur.h"
+#include "platform/system.h"
 #include "platform/zeichnen.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
@@ -64,10 +66,6 @@
 extern char** environ;
 
 namespace {
-
-// The canvas of the benchmark: a 1920 x 1080 screen less the window's frame, menus and status line.
-constexpr int leinwand_b = 1880;
-constexpr int leinwand_h = 945;
 
 using Uhr = std::chrono::steady_clock;
 
@@ -272,18 +270,6 @@ std::size_t libjpeg_kodieren(const Pixmap& bild) {
     return groesse;
 }
 
-// One intake through the program's core: decode with the display copy fitting the canvas, in as many bands
-// as weise says or else as the program chooses.
-bool einlesen(const QString& pfad, Pixmap* foto = nullptr, QImage* anzeige = nullptr,
-              std::optional<EinleseWeise> weise = std::nullopt) {
-    EinleseErgebnis e = weise ? foto_einlesen(pfad, leinwand_b, leinwand_h, einlese_grenze(), *weise)
-                              : foto_einlesen(pfad, leinwand_b, leinwand_h, einlese_grenze());
-    if (e.fehler) return false;
-    if (foto) *foto = std::move(e.bild.foto);
-    if (anzeige) *anzeige = std::move(e.bild.anzeige);
-    return true;
-}
-
 // The save through the program's core, from the photo to the stream: the save without the file.
 std::optional<QByteArray> ausschnitt_kodieren(const Pixmap& foto, int x, int y, int b, int h, int max_b,
                                               int max_h) {
@@ -440,11 +426,10 @@ Prozesslauf starten(const std::vector<std::string>& befehl, const QString& ausga
     return lauf;
 }
 
-// Runs this program with the arguments as its own process.
-Prozesslauf selbst_starten(const std::vector<std::string>& argumente, const QString& ausgabe) {
-    std::vector<std::string> befehl{eigenes_programm()};
-    befehl.insert(befehl.end(), argumente.begin(), argumente.end());
-    return starten(befehl, ausgabe);
+// The intake as a process: kadrino_einlesen from this program's directory, on the photo at pfad.
+std::vector<std::string> einlese_prozess(const std::string& pfad) {
+    const std::string ich = eigenes_programm();
+    return {ich.substr(0, ich.rfind('/') + 1) + "kadrino_einlesen", pfad};
 }
 
 // Whole processes against djpeg on the same file, run alternately: medians and the spread of the pairs.
@@ -461,7 +446,6 @@ Vergleich gegen_befehl(int laeufe, const std::vector<std::string>& eigen,
     const std::vector<std::string> vorsatz =
         gepinnt ? std::vector<std::string>{"taskset", "-c", "0"} : std::vector<std::string>{};
     std::vector<std::string> a = vorsatz, b = vorsatz;
-    a.push_back(eigenes_programm());
     a.insert(a.end(), eigen.begin(), eigen.end());
     b.insert(b.end(), anderer.begin(), anderer.end());
     std::vector<double> ta, tb, faktoren, cpu;
@@ -639,38 +623,38 @@ int alles_messen(const Auswahl& auswahl) {
     std::printf("\n%-50s %10s %10s %8s %s\n", "Messung (Median, ms)", "kadrino", "libjpeg", "Faktor",
                 "(Min-Max der Paare)");
     const QString protokoll = ordner.filePath(QStringLiteral("ausgabe.txt"));
-    const Prozesslauf leer = selbst_starten({"einlesen", winzig.toStdString()}, protokoll);
+    const Prozesslauf leer = starten(einlese_prozess(lokaler_pfad(winzig)), protokoll);
     std::vector<std::string> speicher_zeilen;
     Pixmap foto24;
-    QImage anzeige24;
+    Rgb32Bild anzeige24;
     std::string f24;
     for (std::size_t i = 0; i < fotos.size(); ++i) {
         const Testfoto& f = *fotos[i];
         const QString& pfad = pfade[i];
         Pixmap foto;
-        QImage anzeige;
-        if (!einlesen(pfad, &foto, &anzeige)) return 1;
+        Rgb32Bild anzeige;
+        if (!einlesen(lokaler_pfad(pfad), &foto, &anzeige)) return 1;
         if (std::strcmp(f.schluessel, "24mp") == 0) {
             foto24 = foto;
             anzeige24 = anzeige;
             f24 = pfad.toStdString();
         }
         if (!auswahl.will(f.schluessel)) continue;
-        zeile_drucken(
-            std::string("Einlesen ") + f.name + " (Dekodieren + Anzeige)",
-            paarweise(
-                auswahl.laeufe(f.laeufe), [&] { einlesen(pfad); }, [&] { libjpeg_dekodieren(pfad); }));
+        zeile_drucken(std::string("Einlesen ") + f.name + " (Dekodieren + Anzeige)",
+                      paarweise(
+                          auswahl.laeufe(f.laeufe), [&] { einlesen(lokaler_pfad(pfad)); },
+                          [&] { libjpeg_dekodieren(pfad); }));
 
-        const Prozesslauf lauf = selbst_starten({"einlesen", pfad.toStdString()}, protokoll);
+        const Prozesslauf lauf = starten(einlese_prozess(lokaler_pfad(pfad)), protokoll);
         const double foto_mib = static_cast<double>(foto.breite) * foto.hoehe * 3 / 1048576.0;
-        const double kopie_mib = static_cast<double>(anzeige.width()) * anzeige.height() * 4 / 1048576.0;
+        const double kopie_mib = static_cast<double>(anzeige.breite) * anzeige.hoehe * 4 / 1048576.0;
         const double mehr_mib = static_cast<double>(lauf.spitze_kib - leer.spitze_kib) / 1024.0;
         char text[200];
         std::snprintf(text, sizeof text, "%-26s %9.1f %9.1f %8.2f%s", f.name, mehr_mib, foto_mib + kopie_mib,
                       mehr_mib / (foto_mib + kopie_mib), lauf.gut ? "" : "  (Lauf gescheitert)");
         speicher_zeilen.push_back(text);
     }
-    if (auswahl.will("zeichnen")) zeichnen_messen(auswahl, anzeige24);
+    if (auswahl.will("zeichnen")) zeichnen_messen(auswahl, als_qimage(anzeige24));
     if (auswahl.will("lauf") && !lauf_teil(auswahl, ordner)) return 1;
     if (auswahl.will("export")) export_messen(auswahl, foto24);
 
@@ -678,22 +662,23 @@ int alles_messen(const Auswahl& auswahl) {
         "\nGanze Prozesse gegen djpeg -outfile /dev/null, abwechselnd (Median, in Klammern Min-Max); freier "
         "Speicher vor jedem Prozess: %s\n",
         speicher_zustand().empty() ? "wie vorgefunden" : speicher_zustand().c_str());
-    std::printf("%-44s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino_bench", "djpeg", "Faktor",
-                "CPU-Faktor", "Ziel");
+    std::printf("%-44s %23s %7s %16s %16s %s\n", "Messung (ms)", "kadrino", "djpeg", "Faktor", "CPU-Faktor",
+                "Ziel");
     for (std::size_t i = 0; i < fotos.size(); ++i) {
         const Testfoto& f = *fotos[i];
         if (!auswahl.will(f.schluessel) || f.prozess_laeufe == 0) continue;
-        const std::string pfad = pfade[i].toStdString();
+        const std::string pfad = lokaler_pfad(pfade[i]);
         const int laeufe = auswahl.laeufe(f.prozess_laeufe);
-        vergleich_drucken(std::string("einlesen ") + f.name,
-                          gegen_djpeg(laeufe, {"einlesen", pfad}, pfad, false, protokoll), f.ziel);
-        vergleich_drucken(std::string("einlesen ") + f.name + ", taskset -c 0",
-                          gegen_djpeg(laeufe, {"einlesen", pfad}, pfad, true, protokoll), f.ziel_gepinnt);
+        vergleich_drucken(std::string("kadrino_einlesen ") + f.name,
+                          gegen_djpeg(laeufe, einlese_prozess(pfad), pfad, false, protokoll), f.ziel);
+        vergleich_drucken(std::string("kadrino_einlesen ") + f.name + ", taskset -c 0",
+                          gegen_djpeg(laeufe, einlese_prozess(pfad), pfad, true, protokoll), f.ziel_gepinnt);
     }
     if (auswahl.will("export")) {
         const QString ziel = ordner.filePath(QStringLiteral("export.jpg"));
         const std::vector<std::string> ganz_speichern = {
-            "export", f24, "0", "0", "6000", "4000", "100000", "100000", ziel.toStdString()};
+            eigenes_programm(), "export",          f24, "0", "0", "6000", "4000", "100000",
+            "100000",           ziel.toStdString()};
         vergleich_drucken("export ganzes 24 MP (q95, mit Schreiben)",
                           gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, false, protokoll), "1.60");
         vergleich_drucken("export ganzes 24 MP, taskset -c 0",
@@ -735,100 +720,6 @@ std::optional<Auswahl> auswahl_lesen(int argc, char** argv) {
     return auswahl;
 }
 
-// The peak resident memory of this process in KiB (VmHWM), -1 when unknown. Unlike getrusage it starts afresh
-// with exec, so a parent's memory does not count.
-long spitze_kib() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char zeile[256];
-    long kib = -1;
-    while (std::fgets(zeile, sizeof zeile, f))
-        if (std::sscanf(zeile, "VmHWM: %ld kB", &kib) == 1) break;
-    std::fclose(f);
-    return kib;
-}
-
-bool zahl(const char* text, int& wert) {
-    char* ende = nullptr;
-    const long z = std::strtol(text, &ende, 10);
-    if (ende == text || *ende != '\0' || z < INT32_MIN || z > INT32_MAX) return false;
-    wert = static_cast<int>(z);
-    return true;
-}
-
-// The options after a command's fixed arguments: baender=N, and ppm=DATEI where the command writes one.
-struct Optionen {
-    std::optional<int> baender;
-    std::string ppm;
-    // print each step of the intake, as the window's trace does
-    bool spur = false;
-};
-
-std::optional<Optionen> optionen_lesen(int argc, char** argv, bool ppm_erlaubt) {
-    Optionen o;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        int n = 0;
-        if (a.rfind("baender=", 0) == 0 && zahl(argv[i] + 8, n) && n >= 1 && n <= 256)
-            o.baender = n;
-        else if (ppm_erlaubt && a.rfind("ppm=", 0) == 0 && a.size() > 4)
-            o.ppm = a.substr(4);
-        else if (ppm_erlaubt && a == "spur")
-            o.spur = true;
-        else
-            return std::nullopt;
-    }
-    return o;
-}
-
-// The photo as binary PPM, the header as djpeg -pnm writes it, so the two files compare byte for byte.
-bool ppm_schreiben(const Pixmap& foto, const std::string& pfad) {
-    if (foto.kanaele != 1 && foto.kanaele != 3) return false;
-    std::FILE* datei = std::fopen(pfad.c_str(), "wb");
-    if (!datei) return false;
-    bool gut =
-        std::fprintf(datei, "P%d\n%d %d\n255\n", foto.kanaele == 3 ? 6 : 5, foto.breite, foto.hoehe) > 0;
-    const auto zeilenbytes = static_cast<std::size_t>(foto.breite) * static_cast<std::size_t>(foto.kanaele);
-    for (int y = 0; gut && y < foto.hoehe; ++y)
-        gut = std::fwrite(foto.zeile(y), 1, zeilenbytes, datei) == zeilenbytes;
-    return std::fclose(datei) == 0 && gut;
-}
-
-int einlesen_befehl(const char* pfad, const Optionen& o) {
-    Pixmap foto;
-    QImage anzeige;
-    std::optional<EinleseWeise> weise;
-    BandBericht bericht;
-    Spur spur;
-    if (o.baender) weise = EinleseWeise{*o.baender, *o.baender > 1, &bericht};
-    if (o.spur) {
-        if (!weise) weise = einlese_weise_aller_kerne();
-        weise->spur = &spur;
-        spur.markieren("begonnen");
-    }
-    const auto anfang = Uhr::now();
-    if (!einlesen(QFile::decodeName(pfad), &foto, &anzeige, weise)) return 1;
-    const double ns = std::chrono::duration<double, std::nano>(Uhr::now() - anfang).count();
-    spur.markieren("uebergeben");
-    for (const QString& z : spur.zeilen())
-        std::printf("Spur: %s\n", qPrintable(z));
-    if (!o.ppm.empty() && !ppm_schreiben(foto, o.ppm)) return 1;
-    std::printf("%dx%d -> %dx%d, Spitze %ld KiB\n", foto.breite, foto.hoehe, anzeige.width(),
-                anzeige.height(), spitze_kib());
-    // whether the bands took the file, and if not, why
-    if (o.baender && *o.baender > 1) std::printf("Bänder: %s\n", ablehnung_text(bericht.grund));
-    // what the band decode's run-time checks cost, against the whole intake
-    if (bericht.stuecke > 0)
-        std::printf(
-            "Prüfungen: %ld Stücke in %.1f µs (%.3f %%), %ld Kontextzeilen in %.1f µs (%.3f %%), Einlesen "
-            "%.1f ms\n",
-            static_cast<long>(bericht.stuecke), static_cast<double>(bericht.stueck_ns) / 1e3,
-            100.0 * static_cast<double>(bericht.stueck_ns) / ns, static_cast<long>(bericht.kontextzeilen),
-            static_cast<double>(bericht.kontext_ns) / 1e3,
-            100.0 * static_cast<double>(bericht.kontext_ns) / ns, ns / 1e6);
-    return 0;
-}
-
 int export_befehl(char** argumente, const Optionen& o) {
     int w[6];
     for (int i = 0; i < 6; ++i)
@@ -838,7 +729,7 @@ int export_befehl(char** argumente, const Optionen& o) {
     // with a band count asked for, the intake takes one decoder: what the file shows is then the encoder's
     std::optional<EinleseWeise> weise;
     if (o.baender) weise = EinleseWeise{1, false};
-    if (!einlesen(QFile::decodeName(argumente[0]), &foto, nullptr, weise)) return 1;
+    if (!einlesen(argumente[0], &foto, nullptr, weise)) return 1;
     // the save as the handler runs it, without the dialogs: photo to stream, then the file replaced
     const ExportErgebnis e =
         export_bild(foto, x, y, b, h, max_b, max_h, einlese_grenze(), o.baender.value_or(0));

@@ -5,6 +5,7 @@
 #include "export/jpeg_baender.h"
 #include "export/jpeg_schreiben.h"
 #include "export/speichern.h"
+#include "platform/system.h"
 #include "texte.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
@@ -25,7 +26,8 @@ constexpr int leinwand_hoehe = 945;
 // The one place where the intake is called: the program's own core, display copy included.
 const char* einlesen_laufen(const QString& pfad) {
     const std::uint64_t grenze = fuzz_speichergrenze();
-    const EinleseErgebnis ergebnis = foto_einlesen(pfad, leinwand_breite, leinwand_hoehe, grenze);
+    const EinleseErgebnis ergebnis =
+        foto_einlesen(lokaler_pfad(pfad), leinwand_breite, leinwand_hoehe, grenze);
     const Pixmap& foto = ergebnis.bild.foto;
     if (ergebnis.fehler) return foto.leer() ? nullptr : "Weigerung mit Foto";
     if (foto.breite <= 0 || foto.hoehe <= 0 || (foto.kanaele != 1 && foto.kanaele != 3))
@@ -37,7 +39,8 @@ const char* einlesen_laufen(const QString& pfad) {
     if (masse.breite > leinwand_breite || masse.hoehe > leinwand_hoehe)
         return "Anzeige größer als die Leinwand";
     if (masse.breite > 0 && masse.hoehe > 0 &&
-        ergebnis.bild.anzeige.size() != QSize(masse.geraete_breite, masse.geraete_hoehe))
+        (ergebnis.bild.anzeige.breite != masse.geraete_breite ||
+         ergebnis.bild.anzeige.hoehe != masse.geraete_hoehe))
         return "Anzeige mit falscher Größe";
     return nullptr;
 }
@@ -64,18 +67,20 @@ std::uint64_t fingerabdruck(const EinleseErgebnis& e) {
     mischen(reinterpret_cast<const std::uint8_t*>(masse), sizeof masse);
     for (int y = 0; !f.leer() && y < f.hoehe; ++y)
         mischen(f.zeile(y), static_cast<std::size_t>(f.breite * f.kanaele));
-    for (int y = 0; y < e.bild.anzeige.height(); ++y)
-        mischen(e.bild.anzeige.constScanLine(y), static_cast<std::size_t>(e.bild.anzeige.width()) * 4);
+    const Rgb32Bild& kopie = e.bild.anzeige;
+    for (int y = 0; !kopie.leer() && y < kopie.hoehe; ++y)
+        mischen(kopie.zeile(y), static_cast<std::size_t>(kopie.breite) * 4);
     return h;
 }
 
 // The intake in bands gives one decoder's result, refusal, photo and display copy alike.
 const char* baender_vergleichen(const QString& pfad) {
     const std::uint64_t grenze = fuzz_speichergrenze();
+    const std::string datei = lokaler_pfad(pfad);
     const std::uint64_t allein =
-        fingerabdruck(foto_einlesen(pfad, leinwand_breite, leinwand_hoehe, grenze, EinleseWeise{1, false}));
+        fingerabdruck(foto_einlesen(datei, leinwand_breite, leinwand_hoehe, grenze, EinleseWeise{1, false}));
     for (const int baender : {2, 3})
-        if (fingerabdruck(foto_einlesen(pfad, leinwand_breite, leinwand_hoehe, grenze,
+        if (fingerabdruck(foto_einlesen(datei, leinwand_breite, leinwand_hoehe, grenze,
                                         EinleseWeise{baender, false})) != allein)
             return "Bänder weichen von einem Dekoder ab";
     return nullptr;

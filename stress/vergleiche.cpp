@@ -2,6 +2,7 @@
 
 #include "export/jpeg_baender.h"
 #include "export/jpeg_schreiben.h"
+#include "platform/system.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
 #include "workspace/jpeg_lesen.h"
@@ -157,13 +158,14 @@ std::string einlesen_abweichung(const EinleseErgebnis& eins, const EinleseErgebn
     const AnzeigeMasse& ma = eins.bild.masse;
     const AnzeigeMasse& mb = viele.bild.masse;
     if (ma.faktor != mb.faktor || ma.breite != mb.breite || ma.hoehe != mb.hoehe) return "andere Anzeigemaße";
-    const QImage& ka = eins.bild.anzeige;
-    const QImage& kb = viele.bild.anzeige;
-    if (ka.size() != kb.size() || ka.format() != kb.format()) return "Anzeigekopie: andere Maße oder Form";
-    if (ka.isNull()) return {};
-    std::string kopie =
-        zeilen_vergleichen(kb.constBits(), kb.bytesPerLine(), ka.constBits(), ka.bytesPerLine(), ka.height(),
-                           static_cast<std::size_t>(ka.width()) * 4);
+    const Rgb32Bild& ka = eins.bild.anzeige;
+    const Rgb32Bild& kb = viele.bild.anzeige;
+    if (ka.breite != kb.breite || ka.hoehe != kb.hoehe || ka.leer() != kb.leer() ||
+        ka.verhaeltnis != kb.verhaeltnis)
+        return "Anzeigekopie: andere Maße oder Form";
+    if (ka.leer()) return {};
+    std::string kopie = zeilen_vergleichen(kb.zeile(0), kb.zeilenabstand, ka.zeile(0), ka.zeilenabstand,
+                                           ka.hoehe, static_cast<std::size_t>(ka.breite) * 4);
     return kopie.empty() ? kopie : "Anzeigekopie: " + kopie;
 }
 
@@ -180,9 +182,9 @@ void einlesen_vergleichen(const std::vector<std::uint8_t>& jpeg, const QString& 
     datei.close();
     ++a.vergleiche;
     const EinleseErgebnis eins =
-        foto_einlesen(pfad, w.leinwand_b, w.leinwand_h, ohne_grenze, EinleseWeise{1, false});
-    const EinleseErgebnis viele =
-        foto_einlesen(pfad, w.leinwand_b, w.leinwand_h, ohne_grenze, EinleseWeise{w.einlese_baender, false});
+        foto_einlesen(lokaler_pfad(pfad), w.leinwand_b, w.leinwand_h, ohne_grenze, EinleseWeise{1, false});
+    const EinleseErgebnis viele = foto_einlesen(lokaler_pfad(pfad), w.leinwand_b, w.leinwand_h, ohne_grenze,
+                                                EinleseWeise{w.einlese_baender, false});
     const std::string fehler = einlesen_abweichung(eins, viele);
     if (!fehler.empty())
         a.befunde.push_back({"Einlesen in Bändern gegen einen Dekoder", w.einlese_baender, 0,

@@ -76,11 +76,12 @@ void gleich(const EinleseErgebnis& a, const EinleseErgebnis& b) {
     for (int y = 0; y < fa.hoehe; ++y)
         ASSERT_EQ(std::memcmp(fa.zeile(y), fb.zeile(y), static_cast<std::size_t>(fa.breite * fa.kanaele)), 0)
             << "photo row " << y;
-    ASSERT_EQ(a.bild.anzeige.size(), b.bild.anzeige.size());
-    for (int y = 0; y < a.bild.anzeige.height(); ++y)
-        ASSERT_EQ(std::memcmp(a.bild.anzeige.constScanLine(y), b.bild.anzeige.constScanLine(y),
-                              static_cast<std::size_t>(a.bild.anzeige.width()) * 4),
-                  0)
+    const Rgb32Bild& ka = a.bild.anzeige;
+    const Rgb32Bild& kb = b.bild.anzeige;
+    ASSERT_EQ(ka.breite, kb.breite);
+    ASSERT_EQ(ka.hoehe, kb.hoehe);
+    for (int y = 0; y < ka.hoehe; ++y)
+        ASSERT_EQ(std::memcmp(ka.zeile(y), kb.zeile(y), static_cast<std::size_t>(ka.breite) * 4), 0)
             << "display row " << y;
 }
 

@@ -12,6 +12,7 @@
 #include "workspace/band_dekodieren.h"
 #include "workspace/einlesen_kern.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -88,6 +89,20 @@ TEST_F(OhneFaeden, BaenderLaufenAufDemAufrufendenFaden) {
         EXPECT_EQ(grenzen.size(), 6u);
         ASSERT_EQ(ziel.pixel, referenz);
         EXPECT_EQ(jpeg_baender_kodieren(sicht, 5), einzeln);
+    }
+}
+
+// Only a regular file is read whole: a directory, an empty file and a missing one give no bytes, and the
+// intake then refuses them as no JPEG.
+TEST(BandSpeicher, NurGewoehnlicheDateienWerdenGelesen) {
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("ordner.jpg")));
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben(QStringLiteral("leer.jpg"), QByteArray()));
+    constexpr auto ohne_grenze = std::numeric_limits<std::uint64_t>::max();
+    for (const char* pfad : {"ordner.jpg", "leer.jpg", "gibt_es_nicht.jpg"}) {
+        EXPECT_FALSE(band_datei_laden(pfad, 190, 130, ohne_grenze, BandEinteilung{2}).bytes) << pfad;
+        EXPECT_EQ(foto_einlesen(pfad, 190, 130, ohne_grenze, EinleseWeise{2, false}).fehler,
+                  EinleseFehler::KeinJpeg)
+            << pfad;
     }
 }
 

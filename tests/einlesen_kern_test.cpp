@@ -39,7 +39,8 @@ QByteArray foto(const KernFall& f) {
 }
 
 // The photo equals the plain decode, and the display copy the resize of it, row by row.
-void pruefen(const EinleseErgebnis& e, const Pixmap& allein, const QImage& referenz, const AnzeigeMasse& m) {
+void pruefen(const EinleseErgebnis& e, const Pixmap& allein, const Rgb32Bild& referenz,
+             const AnzeigeMasse& m) {
     ASSERT_EQ(e.bild.foto.breite, allein.breite);
     ASSERT_EQ(e.bild.foto.hoehe, allein.hoehe);
     ASSERT_EQ(e.bild.foto.kanaele, allein.kanaele);
@@ -49,11 +50,12 @@ void pruefen(const EinleseErgebnis& e, const Pixmap& allein, const QImage& refer
     EXPECT_EQ(e.bild.masse.faktor, m.faktor);
     ASSERT_EQ(e.bild.masse.breite, m.breite);
     ASSERT_EQ(e.bild.masse.hoehe, m.hoehe);
-    ASSERT_EQ(e.bild.anzeige.isNull(), referenz.isNull());
-    ASSERT_EQ(e.bild.anzeige.size(), referenz.size());
-    for (int y = 0; y < referenz.height(); ++y)
-        ASSERT_EQ(std::memcmp(e.bild.anzeige.constScanLine(y), referenz.constScanLine(y),
-                              static_cast<std::size_t>(referenz.width()) * 4),
+    ASSERT_EQ(e.bild.anzeige.leer(), referenz.leer());
+    ASSERT_EQ(e.bild.anzeige.breite, referenz.breite);
+    ASSERT_EQ(e.bild.anzeige.hoehe, referenz.hoehe);
+    for (int y = 0; y < referenz.hoehe; ++y)
+        ASSERT_EQ(std::memcmp(e.bild.anzeige.zeile(y), referenz.zeile(y),
+                              static_cast<std::size_t>(referenz.breite) * 4),
                   0)
             << "display row " << y;
 }
@@ -66,7 +68,7 @@ TEST_P(EinleseKern, AnzeigeGleichtDerSkalierungDesFotos) {
     Pixmap allein;
     ASSERT_EQ(jpeg_lesen("foto.jpg", allein), LeseErgebnis::Gelesen);
     const AnzeigeMasse m = anzeige_masse(f.b, f.h, f.cw, f.ch);
-    const QImage referenz = bilinear_skalieren_anzeige(allein.sicht(), m.breite, m.hoehe);
+    const Rgb32Bild referenz = bilinear_skalieren_anzeige(allein.sicht(), m.breite, m.hoehe);
     // on a thread following the decoder, and between the decoder's rows
     for (const bool nebenher : {true, false}) {
         SCOPED_TRACE(nebenher);
@@ -92,7 +94,8 @@ TEST_P(EinleseKern, AnzeigeInGeraetepixelnGleichtDerSkalierungDesFotos) {
                   std::tie(logisch.faktor, logisch.breite, logisch.hoehe));
         ASSERT_EQ(m.geraete_breite, static_cast<int>(std::floor(logisch.breite * r + 0.5)));
         ASSERT_EQ(m.geraete_hoehe, static_cast<int>(std::floor(logisch.hoehe * r + 0.5)));
-        const QImage referenz = bilinear_skalieren_anzeige(allein.sicht(), m.geraete_breite, m.geraete_hoehe);
+        const Rgb32Bild referenz =
+            bilinear_skalieren_anzeige(allein.sicht(), m.geraete_breite, m.geraete_hoehe);
         // one decoder with the copy on a second thread or between its rows, and in bands
         for (const EinleseWeise w : {EinleseWeise{1, true, nullptr, r}, EinleseWeise{1, false, nullptr, r},
                                      EinleseWeise{3, false, nullptr, r}}) {
@@ -102,8 +105,8 @@ TEST_P(EinleseKern, AnzeigeInGeraetepixelnGleichtDerSkalierungDesFotos) {
                 foto_einlesen("foto.jpg", f.cw, f.ch, std::numeric_limits<std::uint64_t>::max(), w);
             ASSERT_FALSE(e.fehler);
             EXPECT_EQ(e.bild.masse.geraete_breite, m.geraete_breite);
-            if (!referenz.isNull()) {
-                EXPECT_EQ(e.bild.anzeige.devicePixelRatio(), r);
+            if (!referenz.leer()) {
+                EXPECT_EQ(e.bild.anzeige.verhaeltnis, r);
             }
             pruefen(e, allein, referenz, logisch);
         }
@@ -158,7 +161,8 @@ TEST(EinleseKernFehler, GrenzeZaehltDieKopieInGeraetepixeln) {
                 foto_einlesen("foto.jpg", 200, 100, grenze, EinleseWeise{baender, false, nullptr, 2.0});
             EXPECT_EQ(e.fehler == EinleseFehler::ZuGross, grenze < bedarf) << baender << " " << grenze;
             if (!e.fehler) {
-                EXPECT_EQ(e.bild.anzeige.size(), QSize(266, 200));
+                EXPECT_EQ(e.bild.anzeige.breite, 266);
+                EXPECT_EQ(e.bild.anzeige.hoehe, 200);
             }
         }
 }

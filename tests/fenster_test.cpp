@@ -9,6 +9,7 @@
 #include "platform/leinwand.h"
 #include "platform/rahmen.h"
 #include "platform/system.h"
+#include "platform/zeichnen.h"
 #include "programm_fixture.h"
 #include "workspace/einlesen_kern.h"
 #include "workspace/einpassen.h"
@@ -215,7 +216,8 @@ TEST_F(FensterGroesse, FotoUndAuswahlFolgenDerLeinwand) {
     EXPECT_EQ(zustand.anzeige_breite, m.breite);
     EXPECT_EQ(zustand.anzeige_hoehe, m.hoehe);
     // the very copy the intake makes for this canvas
-    EXPECT_EQ(zustand.anzeige_bild, bilinear_skalieren_anzeige(zustand.foto.sicht(), m.breite, m.hoehe));
+    EXPECT_EQ(zustand.anzeige_bild,
+              als_qimage(bilinear_skalieren_anzeige(zustand.foto.sicht(), m.breite, m.hoehe)));
     const Ecken e = ecken_umrechnen({100, 20, 400, 500}, faktor_vorher, m.faktor, m.breite, m.hoehe);
     EXPECT_EQ(std::tie(zustand.auswahl_x1, zustand.auswahl_y1, zustand.auswahl_x2, zustand.auswahl_y2),
               std::tie(e.x1, e.y1, e.x2, e.y2));

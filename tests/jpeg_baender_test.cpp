@@ -93,7 +93,7 @@ TEST(JpegBaender, GanzesFotoWieDjpegUndCjpeg) {
     ASSERT_EQ(bild.zeilenabstand, 403 * 3);
     ASSERT_TRUE(
         jpeg_hilfen::datei_schreiben("foto.jpg", jpeg_hilfen::jpeg_bauen(pixel, 403, 301, 3, JCS_RGB, 90)));
-    const EinleseErgebnis foto = foto_einlesen(QStringLiteral("foto.jpg"), 800, 600, 1u << 30);
+    const EinleseErgebnis foto = foto_einlesen("foto.jpg", 800, 600, 1u << 30);
     ASSERT_FALSE(foto.fehler);
     const QByteArray werkzeuge = djpeg_cjpeg(QStringLiteral("foto.jpg"));
     ASSERT_FALSE(werkzeuge.isEmpty());

@@ -136,7 +136,7 @@ class LeinwandGeraetepixel : public Leinwandbild {
         zustand.anzeige_faktor = 1.0f;
         zustand.anzeige_breite = b;
         zustand.anzeige_hoehe = h;
-        zustand.anzeige_bild = bilinear_skalieren_anzeige(zustand.foto.sicht(), b, h);
+        zustand.anzeige_bild = als_qimage(bilinear_skalieren_anzeige(zustand.foto.sicht(), b, h));
         zustand.bild_geladen = 1;
     }
 
@@ -183,8 +183,8 @@ TEST_F(LeinwandGeraetepixel, FotoUndRahmenInGeraetepixelnOhneLogischeAenderung) 
         EXPECT_EQ(f.devicePixelRatio(), r);
         EXPECT_EQ(f.size(), geraete_groesse(zustand.leinwand->size(), r));
         const QSize geraet = geraete_groesse({300, 240}, r);
-        EXPECT_EQ(zustand.anzeige_bild,
-                  bilinear_skalieren_anzeige(zustand.foto.sicht(), geraet.width(), geraet.height()));
+        EXPECT_EQ(zustand.anzeige_bild, als_qimage(bilinear_skalieren_anzeige(
+                                            zustand.foto.sicht(), geraet.width(), geraet.height())));
         EXPECT_EQ(zustand.anzeige_bild.devicePixelRatio(), r);
         EXPECT_EQ(std::tie(zustand.anzeige_faktor, zustand.anzeige_breite, zustand.anzeige_hoehe),
                   std::make_tuple(1.0f, 300, 240));

@@ -1,5 +1,6 @@
 // Bilinear resizing against a per-pixel reference written straight from the arithmetic.
 
+#include "platform/zeichnen.h"
 #include "workspace/skalieren.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ std::uint32_t anzeige_pixel(const QImage& bild, int x, int y) {
 // Compares both variants with the reference at every pixel; stops at the first difference.
 void pruefe_einen_weg(const PixmapSicht& q, int b, int h) {
     const std::optional<Pixmap> ergebnis = bilinear_skalieren(q, b, h);
-    const QImage anzeige = bilinear_skalieren_anzeige(q, b, h);
+    const QImage anzeige = als_qimage(bilinear_skalieren_anzeige(q, b, h));
     ASSERT_TRUE(ergebnis);
     ASSERT_EQ(ergebnis->breite, b);
     ASSERT_EQ(ergebnis->hoehe, h);
@@ -155,7 +156,7 @@ TEST(Skalieren, EineFarbeBleibtDieseFarbe) {
         for (int y = 0; y < ziel.height(); ++y)
             for (int x = 0; x < ziel.width(); ++x)
                 ASSERT_EQ(std::memcmp(ergebnis->zeile(y) + 3 * x, farbe, 3), 0) << x << "," << y;
-        const QImage anzeige = bilinear_skalieren_anzeige(q.sicht(), ziel.width(), ziel.height());
+        const QImage anzeige = als_qimage(bilinear_skalieren_anzeige(q.sicht(), ziel.width(), ziel.height()));
         for (int y = 0; y < ziel.height(); ++y)
             for (int x = 0; x < ziel.width(); ++x)
                 ASSERT_EQ(anzeige_pixel(anzeige, x, y), 0xffff0180u);
@@ -212,7 +213,7 @@ TEST(Skalieren, NachlaufGleichtDerAnzeigeInEinemZug) {
          {std::tuple{300, 200, 97, 61}, std::tuple{40, 30, 90, 70}, std::tuple{64, 64, 64, 64}}) {
         for (int schritt : {1, 7, 1000}) {
             const Pixmap q = zufallsbild(b0, h0, 3, zufall);
-            const QImage ganz = bilinear_skalieren_anzeige(q.sicht(), b, h);
+            const Rgb32Bild ganz = bilinear_skalieren_anzeige(q.sicht(), b, h);
             AnzeigeNachlauf nachlauf;
             ASSERT_TRUE(nachlauf.beginnen(q.sicht(), b, h));
             for (int n = 0; n < h0; n += schritt) {
@@ -220,33 +221,53 @@ TEST(Skalieren, NachlaufGleichtDerAnzeigeInEinemZug) {
                 nachlauf.quellzeilen(n);
                 // unfinished: no copy yet
                 if (n < h0 / 2) {
-                    EXPECT_TRUE(nachlauf.ergebnis().isNull());
+                    EXPECT_TRUE(nachlauf.ergebnis().leer());
                 }
             }
             nachlauf.quellzeilen(h0);
-            const QImage stueckweise = nachlauf.ergebnis();
-            ASSERT_EQ(stueckweise.size(), ganz.size());
+            const Rgb32Bild stueckweise = nachlauf.ergebnis();
+            ASSERT_EQ(stueckweise.breite, ganz.breite);
+            ASSERT_EQ(stueckweise.hoehe, ganz.hoehe);
             for (int y = 0; y < h; ++y)
-                ASSERT_EQ(std::memcmp(stueckweise.constScanLine(y), ganz.constScanLine(y),
-                                      static_cast<std::size_t>(b) * 4),
+                ASSERT_EQ(std::memcmp(stueckweise.zeile(y), ganz.zeile(y), static_cast<std::size_t>(b) * 4),
                           0)
                     << b0 << "x" << h0 << " step " << schritt << " row " << y;
         }
     }
     AnzeigeNachlauf leer;
     EXPECT_FALSE(leer.beginnen(PixmapSicht{}, 3, 3));
-    EXPECT_TRUE(leer.ergebnis().isNull());
+    EXPECT_TRUE(leer.ergebnis().leer());
 }
 
 TEST(Skalieren, UngueltigeGroessenGebenNichts) {
     const Pixmap q = *pixmap_anlegen(4, 4, 3);
     for (const QSize ziel : {QSize(0, 3), QSize(3, 0), QSize(-1, 5), QSize(5, -2)}) {
         EXPECT_FALSE(bilinear_skalieren(q.sicht(), ziel.width(), ziel.height()));
-        EXPECT_TRUE(bilinear_skalieren_anzeige(q.sicht(), ziel.width(), ziel.height()).isNull());
+        EXPECT_TRUE(bilinear_skalieren_anzeige(q.sicht(), ziel.width(), ziel.height()).leer());
     }
     const PixmapSicht leer;
     EXPECT_FALSE(bilinear_skalieren(leer, 3, 3));
-    EXPECT_TRUE(bilinear_skalieren_anzeige(leer, 3, 3).isNull());
+    EXPECT_TRUE(bilinear_skalieren_anzeige(leer, 3, 3).leer());
+}
+
+// The window takes the display copy over as it is: the image reads the copy's own memory, keeps it alive when
+// the copy is gone, and carries its ratio.
+TEST(Skalieren, AnzeigeGehtOhneKopierenAnDasFenster) {
+    std::mt19937 zufall(11);
+    const Pixmap q = zufallsbild(50, 40, 3, zufall);
+    Rgb32Bild kopie = bilinear_skalieren_anzeige(q.sicht(), 20, 16);
+    ASSERT_FALSE(kopie.leer());
+    kopie.verhaeltnis = 1.5;
+    const std::uint8_t* speicher = kopie.speicher.get();
+    const std::vector<std::uint8_t> erwartet(speicher, speicher + 20 * 16 * 4);
+    const QImage bild = als_qimage(kopie);
+    kopie = Rgb32Bild{};
+    ASSERT_EQ(bild.constBits(), speicher);
+    EXPECT_EQ(bild.format(), QImage::Format_RGB32);
+    EXPECT_EQ(bild.size(), QSize(20, 16));
+    EXPECT_EQ(bild.devicePixelRatio(), 1.5);
+    EXPECT_EQ(std::memcmp(bild.constBits(), erwartet.data(), erwartet.size()), 0);
+    EXPECT_TRUE(als_qimage(Rgb32Bild{}).isNull());
 }
 
 } // namespace

@@ -318,7 +318,7 @@ TEST_F(Speichern, GrauesBildWirdDreiGleicheKanaele) {
     speichern(0, 0, 300, 200, 0);
     EXPECT_EQ(status(), "Das Bild wurde als grau.jpg gespeichert");
     Pixmap gelesen;
-    ASSERT_EQ(jpeg_lesen(QStringLiteral("grau.jpg"), gelesen), LeseErgebnis::Gelesen);
+    ASSERT_EQ(jpeg_lesen("grau.jpg", gelesen), LeseErgebnis::Gelesen);
     ASSERT_EQ(gelesen.kanaele, 3);
     EXPECT_EQ(gelesen.breite, 300);
     int ungleich = 0;

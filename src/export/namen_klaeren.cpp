@@ -151,7 +151,8 @@ TAntwort dialog_laufen(const KlaerenDialog& d, const QString& zielname) {
 TAntwort namen_klaeren(const QString& zielname, const Pixmap& bild, int neue_breite, int neue_hoehe) {
     Pixmap alt_bild;
     // no picture and the size 0 x 0 when the file can't be decoded or would not fit the memory bound
-    if (jpeg_lesen(zielname, alt_bild, einlese_grenze()) != LeseErgebnis::Gelesen) alt_bild = Pixmap{};
+    if (jpeg_lesen(lokaler_pfad(zielname), alt_bild, einlese_grenze()) != LeseErgebnis::Gelesen)
+        alt_bild = Pixmap{};
     // the keyboard goes back to where it was, whatever was clicked meanwhile
     const FokusZurueck fokus;
     const KlaerenDialog d = dialog_bauen(zielname, alt_bild, bild, neue_breite, neue_hoehe);

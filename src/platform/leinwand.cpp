@@ -1,7 +1,7 @@
 #include "platform/leinwand.h"
 
 #include "platform/ereignisse.h"
-#include "platform/spur.h"
+#include "platform/spur_protokoll.h"
 #include "platform/zeichnen.h"
 
 #include <QMouseEvent>

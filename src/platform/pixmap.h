@@ -38,6 +38,20 @@ struct Pixmap {
     Pixmap ausschnitt(int x, int y, int breite_, int hoehe_) const;
 };
 
+// A picture of 32-bit words 0xffRRGGBB, as the display copy is made before the window takes it over (Qt's
+// RGB32 in memory); its memory is shared by its copies.
+struct Rgb32Bild {
+    int breite = 0;
+    int hoehe = 0;
+    std::ptrdiff_t zeilenabstand = 0;
+    // device pixels per canvas pixel: the screen shows it at breite / verhaeltnis canvas pixels
+    double verhaeltnis = 1.0;
+    std::shared_ptr<std::uint8_t> speicher;
+
+    std::uint8_t* zeile(int y) const { return speicher.get() + y * zeilenabstand; }
+    bool leer() const { return !speicher; }
+};
+
 // Whether breite x hoehe x kanaele bytes are plausible to hold: no overflow, no more than the machine's
 // memory.
 bool pixmap_passt(int breite, int hoehe, int kanaele);

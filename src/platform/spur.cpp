@@ -1,10 +1,9 @@
 #include "platform/spur.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
-
-Q_LOGGING_CATEGORY(einlese_protokoll, "kadrino.einlesen", QtWarningMsg)
 
 namespace {
 
@@ -16,17 +15,12 @@ double ms(std::int64_t n) {
     return static_cast<double>(n) / 1e6;
 }
 
-QString zeile(const char* schritt, const Messpunkt& von, const Messpunkt& bis) {
-    return QStringLiteral("%1 %2 ms  cpu %3 ms  fehler %4")
-        .arg(QString::fromUtf8(schritt), -24)
-        .arg(ms(bis.wand_ns - von.wand_ns), 7, 'f', 1)
-        .arg(ms(bis.cpu_ns - von.cpu_ns), 7, 'f', 1)
-        .arg(bis.seitenfehler - von.seitenfehler);
-}
-
-std::unique_ptr<Spur>& offene() {
-    static std::unique_ptr<Spur> spur;
-    return spur;
+std::string zeile(const char* schritt, const Messpunkt& von, const Messpunkt& bis) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%-24s %7.1f ms  cpu %7.1f ms  fehler %lld", schritt,
+                  ms(bis.wand_ns - von.wand_ns), ms(bis.cpu_ns - von.cpu_ns),
+                  static_cast<long long>(bis.seitenfehler - von.seitenfehler));
+    return text;
 }
 
 } // namespace
@@ -47,33 +41,10 @@ void Spur::markieren(const char* schritt) {
     punkte_.push_back(Punkt{schritt, Messpunkt::jetzt()});
 }
 
-QStringList Spur::zeilen() const {
-    QStringList z;
+std::vector<std::string> Spur::zeilen() const {
+    std::vector<std::string> z;
     for (std::size_t i = 1; i < punkte_.size(); ++i)
-        z << zeile(punkte_[i].schritt, punkte_[i - 1].zeit, punkte_[i].zeit);
-    if (punkte_.size() > 1) z << zeile("zusammen", punkte_.front().zeit, punkte_.back().zeit);
+        z.push_back(zeile(punkte_[i].schritt, punkte_[i - 1].zeit, punkte_[i].zeit));
+    if (punkte_.size() > 1) z.push_back(zeile("zusammen", punkte_.front().zeit, punkte_.back().zeit));
     return z;
-}
-
-std::unique_ptr<Spur> spur_beginnen(const char* schritt) {
-    if (!einlese_protokoll().isDebugEnabled()) return nullptr;
-    auto spur = std::make_unique<Spur>();
-    spur->markieren(schritt);
-    return spur;
-}
-
-void offene_spur_setzen(std::unique_ptr<Spur> spur) {
-    offene() = std::move(spur);
-}
-
-void offene_spur_markieren(const char* schritt) {
-    if (offene()) offene()->markieren(schritt);
-}
-
-void offene_spur_beenden(const char* schritt) {
-    if (!offene()) return;
-    offene()->markieren(schritt);
-    for (const QString& z : offene()->zeilen())
-        qCDebug(einlese_protokoll).noquote() << z;
-    offene().reset();
 }

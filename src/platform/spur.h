@@ -1,15 +1,11 @@
 #pragma once
-// A trace of one photo's intake, from the drop to the picture on screen, switched on with the logging
-// category kadrino.einlesen (QT_LOGGING_RULES="kadrino.einlesen.debug=true"): for each step its wall time,
-// the processor time of all the process's threads and the page faults, each since the step before.
+// A trace of one photo's intake: for each step its wall time, the processor time of all the process's
+// threads and the page faults, each since the step before. The window's trace (spur_protokoll.h) logs it;
+// the benchmark prints it.
 
-#include <QLoggingCategory>
-#include <QStringList>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <vector>
-
-Q_DECLARE_LOGGING_CATEGORY(einlese_protokoll)
 
 // The process at one moment.
 struct Messpunkt {
@@ -27,7 +23,7 @@ class Spur {
     // Marks the end of a step; schritt must outlive the trace (a string literal).
     void markieren(const char* schritt);
     // One line per step ("datei gelesen  12.3 ms  cpu 10.1 ms  fehler 2560") and one for the whole.
-    QStringList zeilen() const;
+    std::vector<std::string> zeilen() const;
     bool leer() const { return punkte_.empty(); }
 
   private:
@@ -42,12 +38,3 @@ class Spur {
 inline void spur_markieren(Spur* spur, const char* schritt) {
     if (spur) spur->markieren(schritt);
 }
-
-// A new trace, begun now, when the category is on; none otherwise.
-std::unique_ptr<Spur> spur_beginnen(const char* schritt);
-
-// The trace of the intake whose picture is not on screen yet: the canvas marks its paint, and the window's
-// paint that shows it ends the trace and logs it. A newer intake replaces it.
-void offene_spur_setzen(std::unique_ptr<Spur> spur);
-void offene_spur_markieren(const char* schritt);
-void offene_spur_beenden(const char* schritt);

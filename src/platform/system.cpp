@@ -20,6 +20,10 @@ DateiTyp datei_typ(const QString& pfad) {
     return DateiTyp::Keine;
 }
 
+std::string lokaler_pfad(const QString& pfad) {
+    return QFile::encodeName(pfad).toStdString();
+}
+
 std::int64_t datei_groesse(const QString& pfad) {
     const QFileInfo info(pfad);
     return info.exists() ? info.size() : -1;

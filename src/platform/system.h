@@ -3,11 +3,16 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 enum class DateiTyp { Keine = 0, Datei = 1, Verzeichnis = 2 };
 
 // Type of a path: nothing there (or neither file nor directory), a regular file, a directory.
 DateiTyp datei_typ(const QString& pfad);
+
+// A path as the file system's bytes (QFile::encodeName), for the parts of the program that open files
+// without Qt.
+std::string lokaler_pfad(const QString& pfad);
 
 // Size of a file in bytes, -1 when it can't be read.
 std::int64_t datei_groesse(const QString& pfad);

@@ -8,18 +8,26 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-int geraete_koordinate(int x, double verhaeltnis) {
-    return static_cast<int>(std::floor(x * verhaeltnis + 0.5));
-}
-
-int geraete_laenge(int n, double verhaeltnis) {
-    const int laenge = geraete_koordinate(n, verhaeltnis);
-    return n > 0 ? std::max(1, laenge) : laenge;
-}
+#include <new>
 
 QSize geraete_groesse(QSize logisch, double verhaeltnis) {
     return {geraete_laenge(logisch.width(), verhaeltnis), geraete_laenge(logisch.height(), verhaeltnis)};
+}
+
+QImage als_qimage(const Rgb32Bild& bild) {
+    if (bild.leer()) return QImage();
+    auto* halter = new (std::nothrow) std::shared_ptr<std::uint8_t>(bild.speicher);
+    if (!halter) return QImage();
+    // the last copy of the image lets go of its share of the memory
+    QImage q(
+        bild.speicher.get(), bild.breite, bild.hoehe, qsizetype{bild.zeilenabstand}, QImage::Format_RGB32,
+        [](void* h) { delete static_cast<std::shared_ptr<std::uint8_t>*>(h); }, halter);
+    if (q.isNull()) {
+        delete halter;
+        return q;
+    }
+    q.setDevicePixelRatio(bild.verhaeltnis);
+    return q;
 }
 
 void flaeche_leeren(QImage& flaeche, unsigned farbe) {

@@ -3,20 +3,21 @@
 // canvas (logical) pixels; a surface with a device pixel ratio r has r device pixels per canvas pixel, and
 // the layer draws at that resolution. At a ratio of 1 both are the same.
 
+#include "platform/geraete.h"
+#include "platform/pixmap.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 class BildSchrift;
 
-// The device pixel where canvas coordinate x begins at ratio verhaeltnis: x * verhaeltnis, rounded.
-int geraete_koordinate(int x, double verhaeltnis);
-
-// A length of n canvas pixels in device pixels: rounded like a coordinate, at least 1 when n is positive.
-int geraete_laenge(int n, double verhaeltnis);
-
 // A logical size in device pixels, side by side as geraete_laenge.
 QSize geraete_groesse(QSize logisch, double verhaeltnis);
+
+// bild as a QImage (Format_RGB32, bild's ratio) sharing its memory, which lives as long as either does; null
+// for an empty one.
+QImage als_qimage(const Rgb32Bild& bild);
 
 // Fills the whole surface with farbe (0xRRGGBB).
 void flaeche_leeren(QImage& flaeche, unsigned farbe);

@@ -5,10 +5,10 @@
 
 #include "workspace/band_dekodieren.h"
 
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct BandDatei {
@@ -27,7 +27,7 @@ using VorDemLesen = std::function<void(const JpegAufbau& a, std::uint64_t neben)
 
 // The JPEG at pfad for a band decode in e.baender bands on a canvas of cw x ch (at device pixel ratio
 // verhaeltnis), within grenze bytes.
-BandDatei band_datei_laden(const QString& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e,
+BandDatei band_datei_laden(const std::string& pfad, int cw, int ch, std::uint64_t grenze, BandEinteilung e,
                            double verhaeltnis = 1.0, const VorDemLesen& vor_dem_lesen = {});
 
 // The header of the JPEG whose first bytes read returns, read in growing steps up to hoechstens bytes; none

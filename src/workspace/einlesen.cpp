@@ -3,8 +3,9 @@
 #include "platform/fenster.h"
 #include "platform/gadgets.h"
 #include "platform/leinwand.h"
-#include "platform/spur.h"
+#include "platform/spur_protokoll.h"
 #include "platform/system.h"
+#include "platform/zeichnen.h"
 #include "texte.h"
 #include "zustand.h"
 
@@ -59,7 +60,8 @@ void bild_laden(const QString& pfad) {
     const Leinwand& leinwand = *zustand.leinwand;
     EinleseWeise weise = einlese_weise_aller_kerne(leinwand.verhaeltnis());
     weise.spur = spur.get();
-    EinleseErgebnis neu = foto_einlesen(pfad, leinwand.width(), leinwand.height(), einlese_grenze(), weise);
+    EinleseErgebnis neu =
+        foto_einlesen(lokaler_pfad(pfad), leinwand.width(), leinwand.height(), einlese_grenze(), weise);
     if (neu.fehler == EinleseFehler::KeinJpeg) {
         meldung(QStringLiteral("Die Datei ") + name + QStringLiteral(" ist kein lesbares JPEG-Bild"));
         return;
@@ -82,7 +84,7 @@ void bild_laden(const QString& pfad) {
     zustand.anzeige_breite = neu.bild.masse.breite;
     zustand.anzeige_hoehe = neu.bild.masse.hoehe;
     zustand.leinwand_text = QStringLiteral("Bild ") + name + QStringLiteral(" wird an Bildschirm angepasst");
-    zustand.anzeige_bild = std::move(neu.bild.anzeige);
+    zustand.anzeige_bild = als_qimage(neu.bild.anzeige);
     zustand.hauptfenster->setWindowTitle(zustand.titel + QStringLiteral(": ") + pfad);
     zustand.bild_geladen = 1;
     zustand.knopf_bild_speichern->setEnabled(true);

@@ -1,7 +1,7 @@
 #include "workspace/einlesen_kern.h"
 
+#include "platform/geraete.h"
 #include "platform/spur.h"
-#include "platform/zeichnen.h"
 #include "workspace/band_datei.h"
 #include "workspace/band_dekodieren.h"
 #include "workspace/jpeg_lesen.h"
@@ -190,10 +190,10 @@ class EinleseZiel final : public BandZiel {
         baender_ = false;
     }
 
-    QImage anzeige() {
+    Rgb32Bild anzeige() {
         if (begleiter_) begleiter_->beenden();
-        QImage bild = nachlauf_.ergebnis();
-        bild.setDevicePixelRatio(masse.verhaeltnis);
+        Rgb32Bild bild = nachlauf_.ergebnis();
+        bild.verhaeltnis = masse.verhaeltnis;
         return bild;
     }
 
@@ -252,15 +252,16 @@ EinleseWeise einlese_weise_aller_kerne(double verhaeltnis) {
     return EinleseWeise{kerne, kerne > 1, nullptr, verhaeltnis};
 }
 
-EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze) {
+EinleseErgebnis foto_einlesen(const std::string& pfad, int cw, int ch, std::uint64_t grenze) {
     return foto_einlesen(pfad, cw, ch, grenze, einlese_weise_aller_kerne());
 }
 
-EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher) {
+EinleseErgebnis foto_einlesen(const std::string& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher) {
     return foto_einlesen(pfad, cw, ch, grenze, EinleseWeise{1, nebenher});
 }
 
-EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, EinleseWeise weise) {
+EinleseErgebnis foto_einlesen(const std::string& pfad, int cw, int ch, std::uint64_t grenze,
+                              EinleseWeise weise) {
     EinleseErgebnis e;
     // the file's bytes count against the bound while they are held; a file they would not fit beside its
     // photo is read from disk by one decoder

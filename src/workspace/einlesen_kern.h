@@ -1,13 +1,13 @@
 #pragma once
 // The intake without any control: a photo's path, the canvas size and a memory bound in; the photo and its
-// display copy out, or why there is none. The handler, the benchmark and the fuzz target all call this.
+// display copy out, or why there is none. The handler, the benchmarks and the fuzz target all call this. It
+// needs no Qt: paths are the file system's bytes (QFile::encodeName), the copy is handed over as Rgb32Bild.
 
 #include "platform/pixmap.h"
 
-#include <QImage>
-#include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct BandBericht;
 class Spur;
@@ -39,8 +39,8 @@ struct Eingelesen {
     Pixmap foto;
     // display scale and size
     AnzeigeMasse masse;
-    // the display copy in RGB32 at masse's device size, carrying its ratio; null when a side of it is 0
-    QImage anzeige;
+    // the display copy at masse's device size, carrying its ratio; empty when a side of it is 0
+    Rgb32Bild anzeige;
 };
 
 // The result of one intake: the photo, or the reason there is none.
@@ -56,11 +56,11 @@ std::optional<std::uint64_t> einlese_bedarf(int w, int h, int kanaele, int anzei
 // Decodes the JPEG at pfad and makes its display copy for a canvas of cw x ch while the rows arrive. The
 // photo and its copy together may take at most grenze bytes, checked from the header before any pixel memory
 // is taken. Touches no control and no global state; any helper thread ends before it returns.
-EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze);
+EinleseErgebnis foto_einlesen(const std::string& pfad, int cw, int ch, std::uint64_t grenze);
 
 // The same with the display copy made on a second thread following the decoder (nebenher) or between the
 // decoder's rows on the calling thread; the first form chooses by the cores the process may use.
-EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher);
+EinleseErgebnis foto_einlesen(const std::string& pfad, int cw, int ch, std::uint64_t grenze, bool nebenher);
 
 // How an intake decodes: in up to baender bands on as many threads (each band's display rows made on its
 // thread), or with one decoder (baender 1) and its display copy as nebenher says. A file that is not for
@@ -77,7 +77,8 @@ struct EinleseWeise {
 };
 
 // The same, decoding as weise says; the first form uses every core the process may use.
-EinleseErgebnis foto_einlesen(const QString& pfad, int cw, int ch, std::uint64_t grenze, EinleseWeise weise);
+EinleseErgebnis foto_einlesen(const std::string& pfad, int cw, int ch, std::uint64_t grenze,
+                              EinleseWeise weise);
 
 // The way of the first form: every core the process may use, at the given device pixel ratio.
 EinleseWeise einlese_weise_aller_kerne(double verhaeltnis = 1.0);

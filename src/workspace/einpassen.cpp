@@ -1,6 +1,7 @@
 #include "workspace/einpassen.h"
 
 #include "platform/leinwand.h"
+#include "platform/zeichnen.h"
 #include "workspace/einlesen_kern.h"
 #include "workspace/jpeg_lesen.h"
 #include "workspace/skalieren.h"
@@ -41,9 +42,10 @@ void bild_neu_einpassen() {
     if (m.breite > 0 && m.hoehe > 0) {
         const auto bedarf = einlese_bedarf(0, 0, 0, m.geraete_breite, m.geraete_hoehe);
         if (!bedarf || *bedarf > einlese_grenze()) return;
-        kopie = bilinear_skalieren_anzeige(zustand.foto.sicht(), m.geraete_breite, m.geraete_hoehe);
+        Rgb32Bild neu = bilinear_skalieren_anzeige(zustand.foto.sicht(), m.geraete_breite, m.geraete_hoehe);
+        neu.verhaeltnis = m.verhaeltnis;
+        kopie = als_qimage(neu);
         if (kopie.isNull()) return;
-        kopie.setDevicePixelRatio(m.verhaeltnis);
     }
     if (gleicher_massstab) {
         // only the screen's ratio changed: the same picture at another resolution, nothing logical moves

@@ -4,7 +4,6 @@
 #include "platform/speichergrenze.h"
 #include "workspace/jpeg_fehler.h"
 
-#include <QFile>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -107,9 +106,8 @@ bool ausgabe_festlegen(jpeg_decompress_struct& info) {
     return info.output_width <= int_max && info.output_height <= int_max && info.output_components == kanaele;
 }
 
-LeseErgebnis jpeg_dekodieren(const QString& pfad, JpegZiel& ziel) {
-    const QByteArray name = QFile::encodeName(pfad);
-    std::FILE* datei = std::fopen(name.constData(), "rb");
+LeseErgebnis jpeg_dekodieren(const std::string& pfad, JpegZiel& ziel) {
+    std::FILE* datei = std::fopen(pfad.c_str(), "rb");
     if (!datei) return LeseErgebnis::KeinJpeg;
     const LeseErgebnis ergebnis = dekodieren(datei, nullptr, 0, ziel);
     std::fclose(datei);
@@ -120,7 +118,7 @@ LeseErgebnis jpeg_dekodieren(const std::uint8_t* daten, std::size_t groesse, Jpe
     return dekodieren(nullptr, daten, groesse, ziel);
 }
 
-LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze) {
+LeseErgebnis jpeg_lesen(const std::string& pfad, Pixmap& foto, std::uint64_t grenze) {
     PixmapZiel ziel(grenze);
     const LeseErgebnis ergebnis = jpeg_dekodieren(pfad, ziel);
     if (ergebnis == LeseErgebnis::Gelesen) foto = std::move(*ziel.bild);

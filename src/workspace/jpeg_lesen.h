@@ -3,11 +3,11 @@
 
 #include "platform/pixmap.h"
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <jpeglib.h>
+#include <string>
 
 // How a read went: a picture, nothing usable (not JPEG, broken, CMYK), or a picture too big to hold.
 enum class LeseErgebnis { Gelesen, KeinJpeg, ZuGross };
@@ -24,7 +24,7 @@ class JpegZiel {
 
 // Decodes the file at pfad into ziel; warnings pass (a file ending early still gives a picture), a fatal
 // error anywhere up to the end of the image, the last marker included, gives KeinJpeg.
-LeseErgebnis jpeg_dekodieren(const QString& pfad, JpegZiel& ziel);
+LeseErgebnis jpeg_dekodieren(const std::string& pfad, JpegZiel& ziel);
 
 // The same for a JPEG already in memory.
 LeseErgebnis jpeg_dekodieren(const std::uint8_t* daten, std::size_t groesse, JpegZiel& ziel);
@@ -39,4 +39,4 @@ std::uint64_t einlese_grenze();
 
 // The picture at pfad as a pixmap: grey gives 1 channel, RGB 3; more than grenze bytes is ZuGross; foto
 // changes only on success.
-LeseErgebnis jpeg_lesen(const QString& pfad, Pixmap& foto, std::uint64_t grenze = einlese_grenze());
+LeseErgebnis jpeg_lesen(const std::string& pfad, Pixmap& foto, std::uint64_t grenze = einlese_grenze());

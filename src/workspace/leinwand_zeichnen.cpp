@@ -1,7 +1,7 @@
 #include "workspace/leinwand_zeichnen.h"
 
 #include "platform/leinwand.h"
-#include "platform/spur.h"
+#include "platform/spur_protokoll.h"
 #include "platform/zeichnen.h"
 #include "workspace/einpassen.h"
 #include "zustand.h"

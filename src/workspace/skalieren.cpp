@@ -337,21 +337,18 @@ bool tabellen(const PixmapSicht& quelle, int breite, int hoehe, Spalten& spalten
 }
 
 // A display copy in memory of its own: in huge pages where it is large, so filling it costs a few page faults
-// instead of one every 4 KiB (about 1 700 for a full-HD canvas). Null when it cannot be had.
-QImage anzeige_anlegen(int breite, int hoehe) {
+// instead of one every 4 KiB (about 1 700 for a full-HD canvas). Empty when it cannot be had.
+Rgb32Bild anzeige_anlegen(int breite, int hoehe) {
     std::size_t bytes = 0;
     if (breite <= 0 || hoehe <= 0 ||
         __builtin_mul_overflow(static_cast<std::size_t>(breite) * 4, static_cast<std::size_t>(hoehe), &bytes))
-        return QImage();
-    std::shared_ptr<std::uint8_t> speicher = seiten_anlegen(bytes);
-    if (!speicher) return QImage();
-    auto* halter = new (std::nothrow) std::shared_ptr<std::uint8_t>(speicher);
-    if (!halter) return QImage();
-    // the last copy of the image lets go of the memory
-    QImage bild(
-        speicher.get(), breite, hoehe, qsizetype{breite} * 4, QImage::Format_RGB32,
-        [](void* h) { delete static_cast<std::shared_ptr<std::uint8_t>*>(h); }, halter);
-    if (bild.isNull()) delete halter;
+        return {};
+    Rgb32Bild bild;
+    bild.speicher = seiten_anlegen(bytes);
+    if (!bild.speicher) return {};
+    bild.breite = breite;
+    bild.hoehe = hoehe;
+    bild.zeilenabstand = std::ptrdiff_t{breite} * 4;
     return bild;
 }
 
@@ -367,11 +364,7 @@ struct AnzeigeNachlauf::Plan {
     PixmapSicht quelle;
     Spalten spalten;
     std::vector<Stelle> reihen;
-    QImage bild;
-    // the image's memory, taken once: threads making rows must not call into QImage
-    int breite = 0;
-    std::uint8_t* ziel = nullptr;
-    qsizetype abstand = 0;
+    Rgb32Bild bild;
     int fertig = 0;
 };
 
@@ -392,16 +385,15 @@ std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, 
     return bilinear_skalieren_faeden(quelle, breite, hoehe, faeden_fuer(breite, hoehe));
 }
 
-QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe) {
-    if (!brauchbar(quelle, breite, hoehe)) return QImage();
+Rgb32Bild bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe) {
+    if (!brauchbar(quelle, breite, hoehe)) return {};
     Spalten spalten;
     std::vector<Stelle> reihen;
-    if (!tabellen(quelle, breite, hoehe, spalten, reihen)) return QImage();
-    QImage bild = anzeige_anlegen(breite, hoehe);
-    if (bild.isNull()) return QImage();
-    // row pointers taken once here: the threads must not call into QImage
+    if (!tabellen(quelle, breite, hoehe, spalten, reihen)) return {};
+    Rgb32Bild bild = anzeige_anlegen(breite, hoehe);
+    if (bild.leer()) return {};
     alle_zeilen<std::uint32_t>(
-        Skalierauftrag{&quelle, &spalten, &reihen, breite, bild.bits(), bild.bytesPerLine()},
+        Skalierauftrag{&quelle, &spalten, &reihen, breite, bild.zeile(0), bild.zeilenabstand},
         faeden_fuer(breite, hoehe));
     return bild;
 }
@@ -420,13 +412,10 @@ bool AnzeigeNachlauf::beginnen(const PixmapSicht& quelle, int breite, int hoehe)
     }
     plan_->quelle = quelle;
     plan_->bild = anzeige_anlegen(breite, hoehe);
-    if (plan_->bild.isNull() || !tabellen(quelle, breite, hoehe, plan_->spalten, plan_->reihen)) {
+    if (plan_->bild.leer() || !tabellen(quelle, breite, hoehe, plan_->spalten, plan_->reihen)) {
         plan_.reset();
         return false;
     }
-    plan_->breite = breite;
-    plan_->ziel = plan_->bild.bits();
-    plan_->abstand = plan_->bild.bytesPerLine();
     return true;
 }
 
@@ -439,15 +428,15 @@ void AnzeigeNachlauf::quellzeilen(int n) {
     while (bis < hoehe && p.reihen[static_cast<std::size_t>(bis)].hinten < n)
         ++bis;
     if (bis == p.fertig) return;
-    const Skalierauftrag a{&p.quelle,      &p.spalten,    &p.reihen,
-                           p.bild.width(), p.bild.bits(), p.bild.bytesPerLine()};
+    const Skalierauftrag a{&p.quelle,     &p.spalten,      &p.reihen,
+                           p.bild.breite, p.bild.zeile(0), p.bild.zeilenabstand};
     zeilen<std::uint32_t>(a, p.fertig, bis);
     p.fertig = bis;
 }
 
-QImage AnzeigeNachlauf::ergebnis() {
-    if (!plan_ || plan_->fertig < static_cast<int>(plan_->reihen.size())) return QImage();
-    QImage bild = std::move(plan_->bild);
+Rgb32Bild AnzeigeNachlauf::ergebnis() {
+    if (!plan_ || plan_->fertig < static_cast<int>(plan_->reihen.size())) return {};
+    Rgb32Bild bild = std::move(plan_->bild);
     plan_.reset();
     return bild;
 }
@@ -465,7 +454,8 @@ std::pair<int, int> AnzeigeNachlauf::zielzeilen(int von, int bis) const {
 void AnzeigeNachlauf::zeilen_machen(int von, int bis) {
     if (!plan_ || von >= bis) return;
     const Plan& p = *plan_;
-    const Skalierauftrag a{&p.quelle, &p.spalten, &p.reihen, p.breite, p.ziel, p.abstand};
+    const Skalierauftrag a{&p.quelle,     &p.spalten,      &p.reihen,
+                           p.bild.breite, p.bild.zeile(0), p.bild.zeilenabstand};
     zeilen<std::uint32_t>(a, von, bis);
 }
 

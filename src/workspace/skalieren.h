@@ -3,7 +3,6 @@
 
 #include "platform/pixmap.h"
 
-#include <QImage>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,10 +15,10 @@ std::optional<Pixmap> bilinear_skalieren(const PixmapSicht& quelle, int breite, 
 // chooses the count, tests compare the counts.
 std::optional<Pixmap> bilinear_skalieren_faeden(const PixmapSicht& quelle, int breite, int hoehe, int faeden);
 
-// The same values as Format_RGB32 (0xffRRGGBB, grey as equal channels) in one call; null on failure. The
+// The same values as RGB32 (0xffRRGGBB, grey as equal channels) in one call; empty on failure. The
 // program makes its display copy with AnzeigeNachlauf; this whole-picture form is the tests' reference for
 // it.
-QImage bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe);
+Rgb32Bild bilinear_skalieren_anzeige(const PixmapSicht& quelle, int breite, int hoehe);
 
 // The RGB32 resize made while the source's rows arrive from the top: a target row needs only its two source
 // rows, so each is made as soon as they are there, while they are still in the cache. Same values as
@@ -33,8 +32,8 @@ class AnzeigeNachlauf {
     bool beginnen(const PixmapSicht& quelle, int breite, int hoehe);
     // The first n source rows are final: makes every target row that reads only from them.
     void quellzeilen(int n);
-    // The finished copy, once every source row was announced; null before, or when nothing was planned.
-    QImage ergebnis();
+    // The finished copy, once every source row was announced; empty before, or when nothing was planned.
+    Rgb32Bild ergebnis();
 
     // For sources decoded in bands, out of order: the target rows that read only source rows in [von, bis),
     // as first and one past the last (equal when none).
