@@ -509,7 +509,7 @@ struct Testfoto {
 // interval and a restart boundary at each row start (376 MCUs a row).
 const Testfoto testfotos[] = {
     {"12mp", "12 MP", 4000, 3000, {}, 9, 0, "", ""},
-    {"24mp", "24 MP", 6000, 4000, {}, 9, 11, "0.72", "1.29"},
+    {"24mp", "24 MP", 6000, 4000, {}, 9, 11, "0.72", "1.20"},
     {"24mp-prog", "24 MP progressiv", 6000, 4000, {true, 2, 90, 0, 0}, 5, 0, "", ""},
     {"100mp", "100 MP", 12240, 8160, {}, 5, 5, "0.65", "-"},
     {"24mp-422", "24 MP 4:2:2 q95", 6000, 4000, {false, 1, 95, 0, 0}, 9, 11, "0.72", "-"},
@@ -673,6 +673,11 @@ int alles_messen(const Auswahl& auswahl) {
                           gegen_djpeg(laeufe, einlese_prozess(pfad), pfad, false, protokoll), f.ziel);
         vergleich_drucken(std::string("kadrino_einlesen ") + f.name + ", taskset -c 0",
                           gegen_djpeg(laeufe, einlese_prozess(pfad), pfad, true, protokoll), f.ziel_gepinnt);
+        // the same intake in a process that loads Qt, as kadrino_bench does: what Qt's loading costs
+        if (std::strcmp(f.schluessel, "24mp") == 0)
+            vergleich_drucken(
+                std::string("kadrino_bench einlesen ") + f.name + " (lädt Qt)",
+                gegen_djpeg(laeufe, {eigenes_programm(), "einlesen", pfad}, pfad, false, protokoll), "-");
     }
     if (auswahl.will("export")) {
         const QString ziel = ordner.filePath(QStringLiteral("export.jpg"));
