@@ -1,61 +1,20 @@
 #include "workspace/band_datei.h"
 
+#include "platform/datei.h"
 #include "platform/pixmap.h"
 #include "workspace/einlesen_kern.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // Files above this size are read from disk by one decoder, never held in memory whole.
-constexpr off_t hoechstens_im_speicher = off_t{256} << 20;
+constexpr std::uint64_t hoechstens_im_speicher = std::uint64_t{256} << 20;
 
 // A header larger than this (camera files hold their thumbnails and profiles in a few hundred KiB) is left to
 // one decoder.
 constexpr std::size_t hoechstens_kopf = std::size_t{4} << 20;
-
-// An open file, closed when it goes.
-class OffeneDatei {
-  public:
-    // Non-blocking, so that a pipe or device put in the file's place cannot hold the program up; such a
-    // file is no regular file and is refused here anyway.
-    explicit OffeneDatei(const std::string& pfad)
-        : fd_(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-    ~OffeneDatei() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OffeneDatei(const OffeneDatei&) = delete;
-    OffeneDatei& operator=(const OffeneDatei&) = delete;
-
-    // The size of the regular file; none for anything else, or when it could not be opened.
-    std::optional<off_t> groesse() const {
-        struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        return st.st_size;
-    }
-
-    // Up to n bytes from the file's start into ziel; how many there were (fewer only at the file's end), or
-    // none on a read error.
-    std::optional<std::size_t> lesen(std::uint8_t* ziel, std::size_t n) const {
-        std::size_t gelesen = 0;
-        while (gelesen < n) {
-            const ssize_t r = ::pread(fd_, ziel + gelesen, n - gelesen, static_cast<off_t>(gelesen));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return std::nullopt;
-            if (r == 0) break;
-            gelesen += static_cast<std::size_t>(r);
-        }
-        return gelesen;
-    }
-
-  private:
-    int fd_;
-};
 
 // The first n bytes of datei (fewer at its end); empty on a read error.
 std::vector<std::uint8_t> anfang_lesen(const OffeneDatei& datei, std::size_t n) {
@@ -66,13 +25,13 @@ std::vector<std::uint8_t> anfang_lesen(const OffeneDatei& datei, std::size_t n) 
 }
 
 // The bytes the bands would hold beside the photo's pixels, or none when they do not fit grenze.
-std::optional<std::uint64_t> band_bedarf(const JpegAufbau& a, off_t dateigroesse, int cw, int ch,
+std::optional<std::uint64_t> band_bedarf(const JpegAufbau& a, std::uint64_t dateigroesse, int cw, int ch,
                                          double verhaeltnis, std::uint64_t grenze, BandEinteilung e) {
     const AnzeigeMasse m = anzeige_masse(a.breite, a.hoehe, cw, ch, verhaeltnis);
     const std::optional<std::uint64_t> bild =
         einlese_bedarf(a.breite, a.hoehe, a.komponenten, m.geraete_breite, m.geraete_hoehe);
     if (!bild) return std::nullopt;
-    const std::uint64_t neben = static_cast<std::uint64_t>(dateigroesse) + band_speicher(a, e);
+    const std::uint64_t neben = dateigroesse + band_speicher(a, e);
     if (*bild > grenze || neben > grenze - *bild) return std::nullopt;
     return neben;
 }
@@ -84,8 +43,8 @@ BandDatei band_datei_laden(const std::string& pfad, int cw, int ch, std::uint64_
     BandDatei d;
     if (e.baender < 2) return d;
     const OffeneDatei datei(pfad);
-    const off_t groesse = datei.groesse().value_or(0);
-    if (groesse <= 0 || groesse > hoechstens_im_speicher) return d;
+    const std::uint64_t groesse = datei.groesse().value_or(0);
+    if (groesse == 0 || groesse > hoechstens_im_speicher) return d;
     try {
         std::vector<std::uint8_t> kopf;
         std::optional<JpegAufbau> a =
