@@ -631,21 +631,23 @@ int alles_messen(const Auswahl& auswahl) {
     for (std::size_t i = 0; i < fotos.size(); ++i) {
         const Testfoto& f = *fotos[i];
         const QString& pfad = pfade[i];
+        // converted once, outside the timed calls
+        const std::string datei = lokaler_pfad(pfad);
         Pixmap foto;
         Rgb32Bild anzeige;
-        if (!einlesen(lokaler_pfad(pfad), &foto, &anzeige)) return 1;
+        if (!einlesen(datei, &foto, &anzeige)) return 1;
         if (std::strcmp(f.schluessel, "24mp") == 0) {
             foto24 = foto;
             anzeige24 = anzeige;
-            f24 = pfad.toStdString();
+            f24 = datei;
         }
         if (!auswahl.will(f.schluessel)) continue;
-        zeile_drucken(std::string("Einlesen ") + f.name + " (Dekodieren + Anzeige)",
-                      paarweise(
-                          auswahl.laeufe(f.laeufe), [&] { einlesen(lokaler_pfad(pfad)); },
-                          [&] { libjpeg_dekodieren(pfad); }));
+        zeile_drucken(
+            std::string("Einlesen ") + f.name + " (Dekodieren + Anzeige)",
+            paarweise(
+                auswahl.laeufe(f.laeufe), [&] { einlesen(datei); }, [&] { libjpeg_dekodieren(pfad); }));
 
-        const Prozesslauf lauf = starten(einlese_prozess(lokaler_pfad(pfad)), protokoll);
+        const Prozesslauf lauf = starten(einlese_prozess(datei), protokoll);
         const double foto_mib = static_cast<double>(foto.breite) * foto.hoehe * 3 / 1048576.0;
         const double kopie_mib = static_cast<double>(anzeige.breite) * anzeige.hoehe * 4 / 1048576.0;
         const double mehr_mib = static_cast<double>(lauf.spitze_kib - leer.spitze_kib) / 1024.0;
