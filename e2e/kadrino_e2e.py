@@ -475,7 +475,8 @@ def szenario_ablegen(sitzung, ordner):
 
 def szenario_einlese_spur(sitzung, ordner):
     """The intake trace switched on (kadrino.einlesen): each drop logs its steps in order, from the file to the
-    picture in the window, and the whole; a drop that is refused logs nothing."""
+    picture in the window, and the whole; the second drop takes the first photo's memory; a drop that is
+    refused logs nothing."""
     foto = fotos.foto_schreiben(os.path.join(ordner, "spur.jpg"), 2400, 1600)
     p = starten(sitzung, variablen={"QT_LOGGING_RULES": "kadrino.einlesen.debug=true"})
 
@@ -492,7 +493,9 @@ def szenario_einlese_spur(sitzung, ordner):
         letzte = zeilen()[-len(zeilen()) // n:]
         stellen = [next((i for i, z in enumerate(letzte) if s in z), -1) for s in schritte]
         pruefe(-1 not in stellen and stellen == sorted(stellen), f"Schritte der Ablage {n} in ihrer Folge: {letzte}")
-        pruefe(any("speicher angelegt" in z for z in letzte), f"Speicher der Ablage {n} angelegt: {letzte}")
+        # the second drop of the same photo is decoded into the memory of the one it replaces
+        speicher = "speicher angelegt" if n == 1 else "speicher des alten fotos"
+        pruefe(any(speicher in z for z in letzte), f"Ablage {n}: {speicher}: {letzte}")
         pruefe(all(re.search(r"[0-9.]+ ms  cpu +[0-9.]+ ms  fehler [0-9]+$", z) for z in letzte),
                f"jede Zeile mit Zeit, Prozessorzeit und Seitenfehlern: {letzte}")
     p.ablegen(ordner)

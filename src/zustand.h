@@ -59,6 +59,11 @@ struct TMenue {
     virtual int Ereignis(int tag, QObject* eintrag);
 };
 
+// The canvas's text while no photo has been taken in.
+inline QString leinwand_aufforderung() {
+    return QStringLiteral("Bitte das zuzuschneidende Bild auf diese Seite ziehen");
+}
+
 // Each member says what it holds, in which unit, and who writes it; everyone may read it.
 struct Zustand {
     // --- application shell: start-up and options (written by start-up, app/start.cpp)
@@ -132,7 +137,7 @@ struct Zustand {
     // file name of the loaded photo, without its directory
     QString dateiname;
     // text on the canvas while no photo is shown
-    QString leinwand_text = QStringLiteral("Bitte das zuzuschneidende Bild auf diese Seite ziehen");
+    QString leinwand_text = leinwand_aufforderung();
 
     // --- crop workspace: selection (written by the mouse and ratio handlers, workspace/auswahl.cpp)
     // locked ratio, height ÷ width; 0 is free

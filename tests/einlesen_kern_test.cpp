@@ -167,4 +167,70 @@ TEST(EinleseKernFehler, GrenzeZaehltDieKopieInGeraetepixeln) {
         }
 }
 
+// The photo shown so far lends its memory to the next one where that fits, on the band path only, and gets
+// it back untouched whenever the decoders have not written into it yet.
+TEST(EinleseKernVorgaenger, SpeicherDesAltenFotosNurWoEsSicherIst) {
+    const std::uint64_t ohne_grenze = std::numeric_limits<std::uint64_t>::max();
+    const KernFall gross{"", 1800, 1300, 3, false, 400, 300}, klein{"", 1400, 1100, 3, false, 400, 300},
+        groesser{"", 1900, 1100, 3, false, 400, 300}, winzig{"", 1000, 900, 1, false, 400, 300};
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("gross.jpg", foto(gross)));
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("klein.jpg", foto(klein)));
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("groesser.jpg", foto(groesser)));
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("winzig.jpg", foto(winzig)));
+    ASSERT_TRUE(
+        jpeg_hilfen::datei_schreiben("nachspann.jpg", jpeg_hilfen::mit_kaputtem_nachspann(foto(klein))));
+    ASSERT_TRUE(jpeg_hilfen::datei_schreiben("text.jpg", "kein Bild"));
+    Pixmap klein_allein;
+    ASSERT_EQ(jpeg_lesen("klein.jpg", klein_allein), LeseErgebnis::Gelesen);
+    const AnzeigeMasse klein_masse = anzeige_masse(1400, 1100, 400, 300);
+    const Rgb32Bild klein_kopie =
+        bilinear_skalieren_anzeige(klein_allein.sicht(), klein_masse.breite, klein_masse.hoehe);
+
+    const struct {
+        const char* vorher;
+        const char* neu;
+        int baender;
+        bool geteilt;
+        bool genommen;
+        bool gelesen;
+    } faelle[] = {
+        {"gross.jpg", "klein.jpg", 2, false, true, true},
+        // the same photo again fits its own memory exactly
+        {"klein.jpg", "klein.jpg", 3, false, true, true},
+        {"gross.jpg", "klein.jpg", 1, false, false, true},
+        {"gross.jpg", "klein.jpg", 2, true, false, true},
+        {"klein.jpg", "groesser.jpg", 2, false, false, true},
+        // under 4 MiB: fresh memory costs little, and the store is not used for it either
+        {"winzig.jpg", "winzig.jpg", 2, false, false, true},
+        // the bands decline before anything is written (a segment after the scan), one decoder then fails
+        {"gross.jpg", "nachspann.jpg", 2, false, false, false},
+        {"gross.jpg", "text.jpg", 2, false, false, false},
+    };
+    for (const auto& c : faelle) {
+        SCOPED_TRACE(testing::Message() << c.vorher << " -> " << c.neu << " bands " << c.baender
+                                        << (c.geteilt ? " shared" : ""));
+        Pixmap alt;
+        ASSERT_EQ(jpeg_lesen(c.vorher, alt), LeseErgebnis::Gelesen);
+        const std::uint8_t* alter_speicher = alt.speicher.get();
+        const std::vector<std::uint8_t> alte_pixel(alter_speicher,
+                                                   alter_speicher + alt.zeilenabstand * alt.hoehe);
+        const Pixmap teilhaber = c.geteilt ? alt : Pixmap{};
+        EinleseWeise w{c.baender, false};
+        w.vorgaenger = &alt;
+        const EinleseErgebnis e = foto_einlesen(c.neu, 400, 300, ohne_grenze, w);
+        EXPECT_EQ(!e.fehler, c.gelesen);
+        if (c.genommen) {
+            EXPECT_TRUE(alt.leer());
+            EXPECT_EQ(e.bild.foto.speicher.get(), alter_speicher);
+        } else {
+            ASSERT_FALSE(alt.leer());
+            EXPECT_EQ(alt.speicher.get(), alter_speicher);
+            EXPECT_EQ(std::memcmp(alt.speicher.get(), alte_pixel.data(), alte_pixel.size()), 0);
+            EXPECT_NE(e.bild.foto.speicher.get(), alter_speicher);
+        }
+        if (c.gelesen && std::string(c.neu) == "klein.jpg")
+            pruefen(e, klein_allein, klein_kopie, klein_masse);
+    }
+}
+
 } // namespace

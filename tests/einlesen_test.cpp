@@ -170,7 +170,8 @@ TEST_F(Einlesen, GrauBleibtEinKanal) {
 }
 
 TEST_F(Einlesen, UnlesbaresLaesstAllesWieEsWar) {
-    schreiben(QStringLiteral("gut.jpg"), foto_jpeg(300, 200));
+    // large enough for the next photo to be decoded into its memory, had the file passed every check
+    schreiben(QStringLiteral("gut.jpg"), foto_jpeg(1500, 1000));
     bild_einfuegen(QStringLiteral("gut.jpg"));
     ASSERT_EQ(zustand.bild_geladen, 1);
     zustand.auswahl_aktiv = 1;

@@ -147,8 +147,13 @@ TEST(EntropieGrenzen, VerweigertWasNichtFuerBaenderIst) {
     progressiv.progressiv = true;
     Layout arithmetisch{64, 64, 3, 2, 2, 0, false, 90};
     arithmetisch.arithmetisch = true;
+    // the chroma components' quantisation table redefined as table 2: libjpeg stops once decoding starts
+    QByteArray ohne_tabelle = gut;
+    const qsizetype zweite_dqt = gut.indexOf(QByteArray("\xFF\xDB\x00\x43\x01", 5));
+    ASSERT_GT(zweite_dqt, 0);
+    ohne_tabelle[zweite_dqt + 4] = '\x02';
     for (const QByteArray& j : {band_hilfen::jpeg_bauen(progressiv), band_hilfen::jpeg_bauen(arithmetisch),
-                                gut.left(gut.indexOf("\xFF\xDA"))})
+                                gut.left(gut.indexOf("\xFF\xDA")), ohne_tabelle})
         EXPECT_FALSE(aufbau_lesen(bytes(j), static_cast<std::size_t>(j.size())));
 
     // tables libjpeg refuses: five codes of two bits, all codes of a length used, a DC category above 15

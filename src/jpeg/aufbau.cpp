@@ -29,6 +29,29 @@ bool dht_lesen(const std::uint8_t* p, int laenge, JpegAufbau& a) {
     return true;
 }
 
+// Notes the quantisation tables a DQT segment defines in the bit mask definiert; false for a malformed one.
+bool dqt_lesen(const std::uint8_t* p, int laenge, int& definiert) {
+    while (laenge > 0) {
+        const int genauigkeit = p[0] >> 4, nummer = p[0] & 15;
+        const int groesse = 1 + 64 * (genauigkeit + 1);
+        if (genauigkeit > 1 || nummer > 3 || groesse > laenge) return false;
+        definiert |= 1 << nummer;
+        p += groesse;
+        laenge -= groesse;
+    }
+    return true;
+}
+
+// Whether every component of the frame has its quantisation table: libjpeg stops on a missing one only when
+// decoding starts, after the photo's memory is taken.
+bool tabellen_da(const JpegAufbau& a, const std::array<std::array<int, 3>, 4>& rahmen, int definiert) {
+    for (int i = 0; i < a.komponenten; ++i) {
+        const int nummer = rahmen[static_cast<std::size_t>(i)][2];
+        if (nummer > 3 || !(definiert >> nummer & 1)) return false;
+    }
+    return true;
+}
+
 // Reads SOF0/SOF1; false for anything but 8 bits and 1 or 3 components.
 bool sof_lesen(const std::uint8_t* p, int laenge, std::size_t stelle, JpegAufbau& a,
                std::array<std::array<int, 3>, 4>& rahmen, std::array<int, 4>& kennung) {
@@ -147,6 +170,7 @@ std::optional<JpegAufbau> aufbau_lesen(const std::uint8_t* daten, std::size_t gr
     std::array<std::array<int, 3>, 4> rahmen{};
     std::array<int, 4> kennung{};
     bool sof = false;
+    int quant = 0;
     const auto segment = [&](int marker, const std::uint8_t* p, std::size_t stelle, std::size_t ende) {
         // every segment whole in the bytes there are
         if (ende > groesse) return false;
@@ -162,9 +186,12 @@ std::optional<JpegAufbau> aufbau_lesen(const std::uint8_t* daten, std::size_t gr
             a.restart = wort(p);
             return true;
         }
-        if (marker == 0xDA) return sof && sos_lesen(p, laenge, a, rahmen, kennung) && mcus_bestimmen(a);
+        if (marker == 0xDB) return dqt_lesen(p, laenge, quant);
+        if (marker == 0xDA)
+            return sof && sos_lesen(p, laenge, a, rahmen, kennung) && mcus_bestimmen(a) &&
+                   tabellen_da(a, rahmen, quant);
         // other frames, arithmetic coding, DNL, stray markers: not for the walk
-        return marker == 0xDB || marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF);
+        return marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF);
     };
     const std::optional<std::size_t> ende = segmente_ablaufen(daten, groesse, segment);
     if (!ende || *ende == 0) return std::nullopt;

@@ -211,6 +211,26 @@ std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele) {
     return bild;
 }
 
+std::optional<Pixmap> pixmap_in(const Pixmap& alt, int breite, int hoehe, int kanaele) {
+    // rows packed: then its bytes from the first pixel on are all its own (a narrower cut's are not)
+    if (alt.leer() || alt.hoehe <= 0 ||
+        alt.zeilenabstand != static_cast<std::ptrdiff_t>(alt.breite) * alt.kanaele)
+        return std::nullopt;
+    if (!pixmap_passt(breite, hoehe, kanaele)) return std::nullopt;
+    const std::size_t vorhanden =
+        static_cast<std::size_t>(alt.zeilenabstand) * static_cast<std::size_t>(alt.hoehe);
+    const std::ptrdiff_t abstand = static_cast<std::ptrdiff_t>(breite) * kanaele;
+    const std::size_t bytes = static_cast<std::size_t>(abstand) * static_cast<std::size_t>(hoehe);
+    if (vorhanden < huge_page_ab || bytes > vorhanden) return std::nullopt;
+    Pixmap bild;
+    bild.speicher = alt.speicher;
+    bild.breite = breite;
+    bild.hoehe = hoehe;
+    bild.kanaele = kanaele;
+    bild.zeilenabstand = abstand;
+    return bild;
+}
+
 std::uint64_t pixmap_vorrat_bytes() {
     const std::lock_guard<std::mutex> sperre(vorrat().sperre);
     return vorrat().bytes;

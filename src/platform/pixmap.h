@@ -67,6 +67,11 @@ std::uint64_t arbeitsspeicher_bytes();
 // the memory of the last large block released when that fits: its pages are mapped already.
 std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele);
 
+// A new pixmap of breite x hoehe x kanaele in the memory of alt, which it then shares: where alt is large
+// (its pages are worth keeping mapped, as for the reuse store) and holds those bytes; none otherwise. alt's
+// pixels are overwritten as the new one is filled.
+std::optional<Pixmap> pixmap_in(const Pixmap& alt, int breite, int hoehe, int kanaele);
+
 // A block of bytes from the same memory as pixmaps (huge pages, reuse), uninitialised; null when it cannot
 // be had. For large buffers that are filled at once, such as a file's bytes.
 std::shared_ptr<std::uint8_t> speicher_anlegen(std::size_t bytes);

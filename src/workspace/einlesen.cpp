@@ -51,17 +51,37 @@ void ablesungen_auf_foto(float w, float h) {
     ablesung_setzen(zustand.feld_verhaeltnis, zahl_text(w / h));
 }
 
+// The shown photo's memory went to a file that then gave no photo: the workspace shows none, as before the
+// first intake, rather than a display copy of pixels that are gone.
+void ohne_foto() {
+    zustand.bild_geladen = 0;
+    zustand.auswahl_aktiv = 0;
+    zustand.auswahl_fertig = 0;
+    zustand.anzeige_bild = QImage();
+    zustand.anzeige_faktor = 0.0f;
+    zustand.anzeige_breite = 0;
+    zustand.anzeige_hoehe = 0;
+    zustand.leinwand_text = leinwand_aufforderung();
+    zustand.hauptfenster->setWindowTitle(zustand.titel);
+    zustand.knopf_bild_speichern->setEnabled(false);
+    zustand.knopf_auswahl_speichern->setEnabled(false);
+    zustand.leinwand->neu_zeichnen_anfordern();
+}
+
 } // namespace
 
 void bild_laden(const QString& pfad) {
     const QString name = datei_name(pfad);
-    // decoded aside first: a file that yields no photo must not cost the one already loaded
+    // decoded aside first: a file that yields no photo does not cost the one already loaded, unless its
+    // header passed every check and its decode took that photo's memory
     std::unique_ptr<Spur> spur = spur_beginnen("abgelegt");
     const Leinwand& leinwand = *zustand.leinwand;
     EinleseWeise weise = einlese_weise_aller_kerne(leinwand.verhaeltnis());
     weise.spur = spur.get();
+    weise.vorgaenger = &zustand.foto;
     EinleseErgebnis neu =
         foto_einlesen(lokaler_pfad(pfad), leinwand.width(), leinwand.height(), einlese_grenze(), weise);
+    if (neu.fehler && zustand.bild_geladen && zustand.foto.leer()) ohne_foto();
     if (neu.fehler == EinleseFehler::KeinJpeg) {
         meldung(QStringLiteral("Die Datei ") + name + QStringLiteral(" ist kein lesbares JPEG-Bild"));
         return;

@@ -110,16 +110,19 @@ class Begleiter {
 // The photo's pixmap and, following the decoder row by row or each band on its thread, its display copy.
 class EinleseZiel final : public BandZiel {
   public:
-    EinleseZiel(int cw, int ch, double verhaeltnis, std::uint64_t grenze, bool nebenher, Spur* spur)
-        : cw_(cw), ch_(ch), verhaeltnis_(verhaeltnis), grenze_(grenze), nebenher_(nebenher), spur_(spur) {}
+    EinleseZiel(int cw, int ch, double verhaeltnis, std::uint64_t grenze, const EinleseWeise& weise)
+        : cw_(cw), ch_(ch), verhaeltnis_(verhaeltnis), grenze_(grenze), nebenher_(weise.nebenher),
+          spur_(weise.spur), vorgaenger_(weise.vorgaenger) {}
 
-    // The photo's memory before the file is read, and its pages mapped on another core while it is; grenze
-    // is the intake's bound less what the bands hold beside the photo.
+    // The photo's memory before the file is read: the shown photo's where it fits, else fresh memory whose
+    // pages are mapped on another core while the file is read. grenze is the intake's bound less what the
+    // bands hold beside the photo.
     void vorbereiten(int breite, int hoehe, int kanaele, std::uint64_t grenze) {
         grenze_ = grenze;
+        if (passt(breite, hoehe, kanaele)) vorgaenger_nehmen(breite, hoehe, kanaele);
         if (!foto_holen(breite, hoehe, kanaele)) return;
-        vorbelegung_.emplace(*foto);
-        spur_markieren(spur_, "speicher angelegt");
+        if (reserve_.leer()) vorbelegung_.emplace(*foto);
+        spur_markieren(spur_, reserve_.leer() ? "speicher angelegt" : "speicher des alten fotos");
     }
 
     // The file is in: the decoders map what is left as they go.
@@ -142,9 +145,11 @@ class EinleseZiel final : public BandZiel {
             foto.reset();
             return nullptr;
         }
+        // from here on the decoders write: the shown photo's pixels are gone
+        if (!reserve_.leer()) reserve_beschrieben_ = true;
         // bands write in several places at once, each touching its own pages
         if (baender_) return foto->speicher.get();
-        vorbelegung_.emplace(*foto);
+        if (reserve_.leer()) vorbelegung_.emplace(*foto);
         if (mit_kopie && nebenher_) {
             begleiter_.emplace(nachlauf_);
             if (!begleiter_->starten()) begleiter_.reset();
@@ -188,6 +193,11 @@ class EinleseZiel final : public BandZiel {
         vorbelegung_.reset();
         foto.reset();
         baender_ = false;
+        // nothing written yet: the shown photo gets its memory back as it was
+        if (!reserve_.leer() && !reserve_beschrieben_) {
+            *vorgaenger_ = std::move(reserve_);
+            reserve_ = Pixmap{};
+        }
     }
 
     Rgb32Bild anzeige() {
@@ -201,12 +211,27 @@ class EinleseZiel final : public BandZiel {
     AnzeigeMasse masse;
 
   private:
-    // The photo's pixmap within the bound, with its display size; false when it does not fit.
-    bool foto_holen(int breite, int hoehe, int kanaele) {
+    // Whether the photo and its display copy fit the bound; sets the display size.
+    bool passt(int breite, int hoehe, int kanaele) {
         masse = anzeige_masse(breite, hoehe, cw_, ch_, verhaeltnis_);
         const auto bedarf = einlese_bedarf(breite, hoehe, kanaele, masse.geraete_breite, masse.geraete_hoehe);
-        if (!bedarf || *bedarf > grenze_ || !pixmap_passt(breite, hoehe, kanaele, grenze_)) return false;
-        foto = pixmap_anlegen(breite, hoehe, kanaele);
+        return bedarf && *bedarf <= grenze_ && pixmap_passt(breite, hoehe, kanaele, grenze_);
+    }
+
+    // The shown photo's memory for the new one, where it holds it and nothing else shares it.
+    void vorgaenger_nehmen(int breite, int hoehe, int kanaele) {
+        if (!vorgaenger_ || vorgaenger_->speicher.use_count() != 1) return;
+        if (!pixmap_in(*vorgaenger_, breite, hoehe, kanaele)) return;
+        reserve_ = std::move(*vorgaenger_);
+        *vorgaenger_ = Pixmap{};
+        reserve_beschrieben_ = false;
+    }
+
+    // The photo's pixmap within the bound, with its display size; false when it does not fit.
+    bool foto_holen(int breite, int hoehe, int kanaele) {
+        if (!passt(breite, hoehe, kanaele)) return false;
+        foto = reserve_.leer() ? pixmap_anlegen(breite, hoehe, kanaele)
+                               : pixmap_in(reserve_, breite, hoehe, kanaele);
         return foto.has_value();
     }
 
@@ -215,6 +240,10 @@ class EinleseZiel final : public BandZiel {
     std::uint64_t grenze_;
     bool nebenher_;
     Spur* spur_;
+    Pixmap* vorgaenger_;
+    // the shown photo, while the new one is decoded into its memory
+    Pixmap reserve_;
+    bool reserve_beschrieben_ = false;
     bool baender_ = false;
     AnzeigeNachlauf nachlauf_;
     std::optional<Vorbelegung> vorbelegung_;
@@ -265,7 +294,7 @@ EinleseErgebnis foto_einlesen(const std::string& pfad, int cw, int ch, std::uint
     EinleseErgebnis e;
     // the file's bytes count against the bound while they are held; a file they would not fit beside its
     // photo is read from disk by one decoder
-    EinleseZiel ziel(cw, ch, weise.verhaeltnis, grenze, weise.nebenher, weise.spur);
+    EinleseZiel ziel(cw, ch, weise.verhaeltnis, grenze, weise);
     BandDatei datei;
     if (weise.baender > 1)
         datei = band_datei_laden(pfad, cw, ch, grenze, BandEinteilung{weise.baender}, weise.verhaeltnis,

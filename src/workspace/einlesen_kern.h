@@ -74,6 +74,12 @@ struct EinleseWeise {
     double verhaeltnis = 1.0;
     // when set, each step of the intake is marked in it
     Spur* spur = nullptr;
+    // when set, the photo shown until now. A new photo that fits in its memory is decoded there, once the
+    // file has passed the band path's header checks: its pages are mapped, where fresh ones cost many times
+    // their filling on a virtual machine. It is left empty while the intake holds its memory, and given back
+    // untouched when the bands decline before writing; it stays empty when the new photo took its memory,
+    // also if that decode then fails.
+    Pixmap* vorgaenger = nullptr;
 };
 
 // The same, decoding as weise says; the first form uses every core the process may use.
