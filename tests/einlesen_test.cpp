@@ -187,17 +187,25 @@ TEST_F(Einlesen, UnlesbaresLaesstAllesWieEsWar) {
     schreiben(QStringLiteral("riesig.jpg"), foto_jpeg(400, 300));
     // every row decodes; the fatal error comes in a marker after the scan
     schreiben(QStringLiteral("nachspann.jpg"), jpeg_hilfen::mit_kaputtem_nachspann(foto_jpeg(64, 48)));
+    // the chroma's quantisation table never defined: libjpeg stops only once decoding starts
+    QByteArray ohne_tabelle = foto_jpeg(64, 48);
+    const qsizetype zweite_dqt = ohne_tabelle.indexOf(QByteArray("\xFF\xDB\x00\x43\x01", 5));
+    ASSERT_GT(zweite_dqt, 0);
+    ohne_tabelle[zweite_dqt + 4] = '\x02';
+    schreiben(QStringLiteral("ohne_tabelle.jpg"), ohne_tabelle);
 
     bild_einfuegen(QStringLiteral("png.jpg"));
     bild_einfuegen(QStringLiteral("cmyk.jpg"));
     bild_einfuegen(QStringLiteral("text.jpg"));
     bild_einfuegen(QStringLiteral("nachspann.jpg"));
+    bild_einfuegen(QStringLiteral("ohne_tabelle.jpg"));
     nahtstellen.speichergrenze = [] { return std::uint64_t{100 * 1000}; };
     bild_einfuegen(QStringLiteral("riesig.jpg"));
     EXPECT_EQ(dialoge.texte(), QStringList({"Die Datei png.jpg ist kein lesbares JPEG-Bild",
                                             "Die Datei cmyk.jpg ist kein lesbares JPEG-Bild",
                                             "Die Datei text.jpg ist kein lesbares JPEG-Bild",
                                             "Die Datei nachspann.jpg ist kein lesbares JPEG-Bild",
+                                            "Die Datei ohne_tabelle.jpg ist kein lesbares JPEG-Bild",
                                             "Das Bild riesig.jpg ist zu groß"}));
     gleich(abbild(), vorher);
 }
