@@ -110,6 +110,7 @@ struct Summe {
     long abgelehnt = 0;
     long kodiert = 0;
     long nicht_kodiert = 0;
+    long im_alten_speicher = 0;
     // the band decode's results by kind of file: taken, declined
     std::map<std::string, std::pair<long, long>> arten;
 
@@ -121,6 +122,7 @@ struct Summe {
         abgelehnt += a.abgelehnt;
         kodiert += a.kodiert;
         nicht_kodiert += a.nicht_kodiert;
+        im_alten_speicher += a.im_alten_speicher ? 1 : 0;
         auto& art = arten[fall_art(f)];
         art.first += a.genommen;
         art.second += a.abgelehnt;
@@ -132,6 +134,8 @@ struct Lauf {
     QString pfad;
     Summe summe;
     Uhr::time_point anfang = Uhr::now();
+    // the band intake's last photo, the memory the next one may take as in the window
+    Pixmap vorher;
 
     long sekunden() const {
         return static_cast<long>(
@@ -149,7 +153,7 @@ Ausgang pruefen(Lauf& lauf, const Fall& f) {
                 static_cast<qint64>(jpeg.size()))
             std::printf("Datei %s nicht geschrieben\n", qPrintable(lauf.optionen.datei));
     }
-    Ausgang a = datei_vergleichen(f, jpeg, lauf.pfad);
+    Ausgang a = datei_vergleichen(f, jpeg, lauf.pfad, lauf.vorher);
     lauf.summe.zaehlen(f, a);
     // an intact file should always take the band path: say where and why it did not
     if (f.schaden == Schaden::Keiner)
@@ -201,9 +205,9 @@ void schluss(const Lauf& lauf) {
                     zahlen.second);
     std::printf(
         "Stress: %ld Dateien, %ld Vergleiche, %ld Fehler in %ld s (Bänder genommen: %ld, abgelehnt: %ld; "
-        "Kodieren in Bändern: %ld, abgelehnt: %ld)\n",
+        "Kodieren in Bändern: %ld, abgelehnt: %ld; eingelesen in den Speicher des letzten Fotos: %ld)\n",
         s.dateien, s.vergleiche, s.fehler, lauf.sekunden(), s.genommen, s.abgelehnt, s.kodiert,
-        s.nicht_kodiert);
+        s.nicht_kodiert, s.im_alten_speicher);
     if (s.fehler > 0) std::printf("Funde in %s\n", qPrintable(lauf.optionen.ordner));
 }
 
@@ -220,7 +224,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir tmp;
     if (!tmp.isValid()) return 2;
-    Lauf lauf{*optionen, tmp.filePath(QStringLiteral("stress.jpg")), {}, Uhr::now()};
+    Lauf lauf{*optionen, tmp.filePath(QStringLiteral("stress.jpg")), {}, Uhr::now(), {}};
     if (!lauf.optionen.nur.empty()) {
         const std::optional<Fall> f = fall_nach_name(lauf.optionen.nur);
         if (!f) return 2;

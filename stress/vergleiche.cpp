@@ -171,7 +171,7 @@ std::string einlesen_abweichung(const EinleseErgebnis& eins, const EinleseErgebn
 
 // foto_einlesen in bands against one decoder, from the file written to pfad.
 void einlesen_vergleichen(const std::vector<std::uint8_t>& jpeg, const QString& pfad, const Wahl& w,
-                          Ausgang& a) {
+                          Pixmap& vorher, Ausgang& a) {
     QFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         datei.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<qint64>(jpeg.size())) !=
@@ -183,8 +183,13 @@ void einlesen_vergleichen(const std::vector<std::uint8_t>& jpeg, const QString& 
     ++a.vergleiche;
     const EinleseErgebnis eins =
         foto_einlesen(lokaler_pfad(pfad), w.leinwand_b, w.leinwand_h, ohne_grenze, EinleseWeise{1, false});
-    const EinleseErgebnis viele = foto_einlesen(lokaler_pfad(pfad), w.leinwand_b, w.leinwand_h, ohne_grenze,
-                                                EinleseWeise{w.einlese_baender, false});
+    EinleseWeise weise{w.einlese_baender, false};
+    weise.vorgaenger = &vorher;
+    const std::uint8_t* alter_speicher = vorher.speicher.get();
+    const EinleseErgebnis viele =
+        foto_einlesen(lokaler_pfad(pfad), w.leinwand_b, w.leinwand_h, ohne_grenze, weise);
+    a.im_alten_speicher = alter_speicher && viele.bild.foto.speicher.get() == alter_speicher;
+    if (!viele.fehler) vorher = viele.bild.foto;
     const std::string fehler = einlesen_abweichung(eins, viele);
     if (!fehler.empty())
         a.befunde.push_back({"Einlesen in Bändern gegen einen Dekoder", w.einlese_baender, 0,
@@ -232,7 +237,8 @@ void kodieren_vergleichen(const Pixmap& ref, const Wahl& w, Ausgang& a) {
 
 } // namespace
 
-Ausgang datei_vergleichen(const Fall& f, const std::vector<std::uint8_t>& jpeg, const QString& pfad) {
+Ausgang datei_vergleichen(const Fall& f, const std::vector<std::uint8_t>& jpeg, const QString& pfad,
+                          Pixmap& vorher) {
     const Wahl w(f.saat);
     Ausgang a;
     {
@@ -242,6 +248,6 @@ Ausgang datei_vergleichen(const Fall& f, const std::vector<std::uint8_t>& jpeg, 
         if (r == LeseErgebnis::Gelesen) kodieren_vergleichen(ref.bild, w, a);
     }
     // the reference is gone before the intake holds its two photos: one file's pictures at a time
-    einlesen_vergleichen(jpeg, pfad, w, a);
+    einlesen_vergleichen(jpeg, pfad, w, vorher, a);
     return a;
 }

@@ -4,6 +4,7 @@
 // against one decoder, and the band encode of the decoded photo against one encoder.
 
 #include "fall.h"
+#include "platform/pixmap.h"
 
 #include <QString>
 #include <cstddef>
@@ -31,9 +32,14 @@ struct Ausgang {
     // band encodes that gave a stream and that declined
     int kodiert = 0;
     int nicht_kodiert = 0;
+    // whether the intake in bands decoded into the last photo's memory
+    bool im_alten_speicher = false;
     std::vector<Befund> befunde;
 };
 
 // Runs every comparison on the file jpeg generated for f; the intake reads it from pfad, which is
-// overwritten. Band counts, piece sizes and the canvas come from f.saat.
-Ausgang datei_vergleichen(const Fall& f, const std::vector<std::uint8_t>& jpeg, const QString& pfad);
+// overwritten. Band counts, piece sizes and the canvas come from f.saat. The intake in bands takes the last
+// one's photo as the photo shown (vorher, which it then replaces): where the new photo fits, it is decoded
+// into that memory, whose old pixels show any row the decoders leave unwritten.
+Ausgang datei_vergleichen(const Fall& f, const std::vector<std::uint8_t>& jpeg, const QString& pfad,
+                          Pixmap& vorher);
