@@ -73,7 +73,28 @@ std::uint64_t fingerabdruck(const EinleseErgebnis& e) {
     return h;
 }
 
-// The intake in bands gives one decoder's result, refusal, photo and display copy alike.
+// A photo shown before the intake, 8 MiB of one byte value, made again whenever an intake took its memory.
+constexpr std::uint8_t gezeigt_wert = 0xA5;
+
+Pixmap& gezeigtes_foto() {
+    static Pixmap foto;
+    if (foto.leer()) {
+        std::optional<Pixmap> neu = pixmap_anlegen(2048, 1366, 3);
+        if (!neu) return foto;
+        foto = std::move(*neu);
+        std::memset(foto.speicher.get(), gezeigt_wert, static_cast<std::size_t>(foto.zeilenabstand) * 1366);
+    }
+    return foto;
+}
+
+bool unberuehrt(const Pixmap& foto) {
+    const std::uint8_t* p = foto.speicher.get();
+    const std::size_t n = static_cast<std::size_t>(foto.zeilenabstand) * static_cast<std::size_t>(foto.hoehe);
+    return std::all_of(p, p + n, [](std::uint8_t b) { return b == gezeigt_wert; });
+}
+
+// The intake in bands gives one decoder's result, refusal, photo and display copy alike, also where it
+// decodes into the memory of the photo shown; a photo shown whose memory it did not keep is as it was.
 const char* baender_vergleichen(const QString& pfad) {
     const std::uint64_t grenze = fuzz_speichergrenze();
     const std::string datei = lokaler_pfad(pfad);
@@ -83,6 +104,12 @@ const char* baender_vergleichen(const QString& pfad) {
         if (fingerabdruck(foto_einlesen(datei, leinwand_breite, leinwand_hoehe, grenze,
                                         EinleseWeise{baender, false})) != allein)
             return "Bänder weichen von einem Dekoder ab";
+    EinleseWeise weise{2, false};
+    weise.vorgaenger = &gezeigtes_foto();
+    if (fingerabdruck(foto_einlesen(datei, leinwand_breite, leinwand_hoehe, grenze, weise)) != allein)
+        return "Bänder im Speicher des gezeigten Fotos weichen von einem Dekoder ab";
+    if (!weise.vorgaenger->leer() && !unberuehrt(*weise.vorgaenger))
+        return "Das gezeigte Foto wurde verändert";
     return nullptr;
 }
 

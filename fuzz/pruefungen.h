@@ -10,8 +10,9 @@
 std::uint64_t fuzz_speichergrenze();
 
 // Takes the file at pfad in as the program does (decode under the bound, then the display copy for a
-// canvas of a 1920 x 1080 screen), then with one decoder and in 2 and 3 bands, which must agree; returns
-// what went wrong, or nullptr when the photo or the refusal is sound.
+// canvas of a 1920 x 1080 screen), then with one decoder, in 2 and 3 bands and in 2 bands into a shown
+// photo's memory, which must agree, and a shown photo whose memory the intake did not keep must be as it
+// was; returns what went wrong, or nullptr when the photo or the refusal is sound.
 const char* einlesen_pruefen(const QString& pfad);
 
 // Runs the text rules (text-to-integer, options, name normalisation, the name field's rules) on bytes
