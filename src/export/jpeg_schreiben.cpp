@@ -98,6 +98,8 @@ std::optional<QByteArray> jpeg_einzeln_kodieren(const PixmapSicht& bild, std::si
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+    // a whole photo's stream runs to megabytes of fresh memory, written once from its start
+    grosse_seiten_erbitten(strom.data(), static_cast<std::size_t>(strom.size()));
     unsigned char* eigener = reinterpret_cast<unsigned char*>(strom.data());
     Ausgabe ausgabe{eigener, static_cast<unsigned long>(strom.size())};
     if (!kodieren(bild, zeile.data(), &ausgabe)) return std::nullopt;

@@ -231,6 +231,14 @@ std::optional<Pixmap> pixmap_in(const Pixmap& alt, int breite, int hoehe, int ka
     return bild;
 }
 
+void grosse_seiten_erbitten(void* anfang, std::size_t bytes) {
+    const auto a = reinterpret_cast<std::uintptr_t>(anfang);
+    const std::uintptr_t von = (a + huge_page - 1) / huge_page * huge_page;
+    const std::uintptr_t bis = (a + bytes) / huge_page * huge_page;
+    // EINVAL where the kernel has no huge pages: the memory works as it is
+    if (anfang && bis > von) (void)madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+}
+
 std::uint64_t pixmap_vorrat_bytes() {
     const std::lock_guard<std::mutex> sperre(vorrat().sperre);
     return vorrat().bytes;

@@ -81,6 +81,11 @@ std::shared_ptr<std::uint8_t> speicher_anlegen(std::size_t bytes);
 // display copy.
 std::shared_ptr<std::uint8_t> seiten_anlegen(std::size_t bytes);
 
+// Asks for huge pages on the whole 2 MiB pages inside the anfang .. anfang + bytes of fresh memory allocated
+// elsewhere (a QByteArray's), before it is written: filling it then costs a page fault for every 2 MiB, not
+// for every 4 KiB. Changes no byte; where the kernel has no huge pages it does nothing.
+void grosse_seiten_erbitten(void* anfang, std::size_t bytes);
+
 // Bytes held for reuse: the larger of the large blocks released so far, until taken (counted by the system as
 // in use).
 std::uint64_t pixmap_vorrat_bytes();
