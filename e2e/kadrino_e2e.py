@@ -151,11 +151,13 @@ def bildschirm_ausschnitt(sitzung, x, y, b, h):
 
 
 def pixel_abwarten(sitzung, x, y, passt, was):
-    """Waits until the screen pixel (x, y) satisfies passt(r, g, b); paints come after the handlers."""
+    """Waits until the screen pixel (x, y) satisfies passt(r, g, b); paints come after the handlers. x may
+    instead be a function giving the point, asked again at each look: a new window's manager may still move it."""
     gesehen = []
 
     def pruefen():
-        gesehen[:] = [tuple(bildschirm_ausschnitt(sitzung, x, y, 1, 1))]
+        px, py = x() if callable(x) else (x, y)
+        gesehen[:] = [tuple(bildschirm_ausschnitt(sitzung, px, py, 1, 1))]
         return passt(*gesehen[0])
 
     try:
@@ -181,10 +183,15 @@ def vorschau_pruefen(p, vorschau, rechteck, abmessung, was, grau=False):
     photo at the size abmessung: its middle pixel matches the photo where that
     output pixel was taken from."""
     x, y, b, h = rechteck
-    px, py, pb, ph = p.ausdehnung(vorschau)
+    _, _, pb, ph = p.ausdehnung(vorschau)
     ox, oy = (pb // 2) * abmessung[0] // pb, (ph // 2) * abmessung[1] // ph
     sx, sy = x + (ox + 0.5) * b / abmessung[0] - 0.5, y + (oy + 0.5) * h / abmessung[1] - 0.5
-    pixel_abwarten(p.sitzung, px + pb // 2, py + ph // 2, foto_farbe(sx, sy, grau=grau), f"Mitte der Vorschau {was}")
+
+    def mitte():
+        px, py, _, _ = p.ausdehnung(vorschau)
+        return px + pb // 2, py + ph // 2
+
+    pixel_abwarten(p.sitzung, mitte, None, foto_farbe(sx, sy, grau=grau), f"Mitte der Vorschau {was}")
 
 
 def namensdialog_oeffnen(p, knopf, frage, rechteck, skalierung, grenzen=(600, 600), grau=False):
