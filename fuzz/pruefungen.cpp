@@ -82,7 +82,8 @@ Pixmap& gezeigtes_foto() {
         std::optional<Pixmap> neu = pixmap_anlegen(2048, 1366, 3);
         if (!neu) return foto;
         foto = std::move(*neu);
-        std::memset(foto.speicher.get(), gezeigt_wert, static_cast<std::size_t>(foto.zeilenabstand) * 1366);
+        std::memset(foto.speicher.get(), gezeigt_wert,
+                    static_cast<std::size_t>(foto.zeilenabstand) * static_cast<std::size_t>(foto.hoehe));
     }
     return foto;
 }

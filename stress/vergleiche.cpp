@@ -247,7 +247,8 @@ Ausgang datei_vergleichen(const Fall& f, const std::vector<std::uint8_t>& jpeg, 
         baender_vergleichen(jpeg, r, ref.bild, w, a);
         if (r == LeseErgebnis::Gelesen) kodieren_vergleichen(ref.bild, w, a);
     }
-    // the reference is gone before the intake holds its two photos: one file's pictures at a time
+    // the reference is gone before the intake holds its two photos: one file's pictures at a time, beside
+    // the last file's photo, whose memory the band intake usually takes
     einlesen_vergleichen(jpeg, pfad, w, vorher, a);
     return a;
 }

@@ -79,8 +79,7 @@ std::uint8_t* neu_holen(std::size_t bytes, std::size_t& gross) {
         gross = bytes;
         return static_cast<std::uint8_t*>(std::malloc(bytes));
     }
-    // EINVAL where the kernel has no huge pages: the memory works as it is.
-    (void)madvise(p, gross, MADV_HUGEPAGE);
+    grosse_seiten_erbitten(p, gross);
     return static_cast<std::uint8_t*>(p);
 }
 
@@ -197,18 +196,31 @@ std::shared_ptr<std::uint8_t> seiten_anlegen(std::size_t bytes) {
     }
 }
 
-std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele) {
-    if (!pixmap_passt(breite, hoehe, kanaele)) return std::nullopt;
-    const std::ptrdiff_t abstand = static_cast<std::ptrdiff_t>(breite) * kanaele;
-    const std::size_t bytes = static_cast<std::size_t>(abstand) * static_cast<std::size_t>(hoehe);
+namespace {
+
+// Bytes of a pixmap with packed rows; the caller has checked them with pixmap_passt.
+std::size_t gepackte_bytes(int breite, int hoehe, int kanaele) {
+    return static_cast<std::size_t>(breite) * static_cast<std::size_t>(kanaele) *
+           static_cast<std::size_t>(hoehe);
+}
+
+// A pixmap of packed rows in speicher; none when speicher is null.
+std::optional<Pixmap> gepackt(std::shared_ptr<std::uint8_t> speicher, int breite, int hoehe, int kanaele) {
+    if (!speicher) return std::nullopt;
     Pixmap bild;
-    bild.speicher = speicher_anlegen(bytes);
-    if (!bild.speicher) return std::nullopt;
+    bild.speicher = std::move(speicher);
     bild.breite = breite;
     bild.hoehe = hoehe;
     bild.kanaele = kanaele;
-    bild.zeilenabstand = abstand;
+    bild.zeilenabstand = static_cast<std::ptrdiff_t>(breite) * kanaele;
     return bild;
+}
+
+} // namespace
+
+std::optional<Pixmap> pixmap_anlegen(int breite, int hoehe, int kanaele) {
+    if (!pixmap_passt(breite, hoehe, kanaele)) return std::nullopt;
+    return gepackt(speicher_anlegen(gepackte_bytes(breite, hoehe, kanaele)), breite, hoehe, kanaele);
 }
 
 std::optional<Pixmap> pixmap_in(const Pixmap& alt, int breite, int hoehe, int kanaele) {
@@ -217,18 +229,9 @@ std::optional<Pixmap> pixmap_in(const Pixmap& alt, int breite, int hoehe, int ka
         alt.zeilenabstand != static_cast<std::ptrdiff_t>(alt.breite) * alt.kanaele)
         return std::nullopt;
     if (!pixmap_passt(breite, hoehe, kanaele)) return std::nullopt;
-    const std::size_t vorhanden =
-        static_cast<std::size_t>(alt.zeilenabstand) * static_cast<std::size_t>(alt.hoehe);
-    const std::ptrdiff_t abstand = static_cast<std::ptrdiff_t>(breite) * kanaele;
-    const std::size_t bytes = static_cast<std::size_t>(abstand) * static_cast<std::size_t>(hoehe);
-    if (vorhanden < huge_page_ab || bytes > vorhanden) return std::nullopt;
-    Pixmap bild;
-    bild.speicher = alt.speicher;
-    bild.breite = breite;
-    bild.hoehe = hoehe;
-    bild.kanaele = kanaele;
-    bild.zeilenabstand = abstand;
-    return bild;
+    const std::size_t vorhanden = gepackte_bytes(alt.breite, alt.hoehe, alt.kanaele);
+    if (vorhanden < huge_page_ab || gepackte_bytes(breite, hoehe, kanaele) > vorhanden) return std::nullopt;
+    return gepackt(alt.speicher, breite, hoehe, kanaele);
 }
 
 void grosse_seiten_erbitten(void* anfang, std::size_t bytes) {
