@@ -14,8 +14,13 @@ namespace {
 // One transparent huge page on x86-64 and most arm64 kernels.
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
-// Below this, huge pages would waste more than they save, and keeping the memory for reuse is not worth it.
+// Below this, keeping the memory for reuse is not worth it.
 constexpr std::size_t huge_page_ab = 2 * huge_page;
+
+// From a quarter of a huge page on, fresh memory comes in huge pages: on a virtual machine a small page's
+// first touch and every later miss in its page tables cost far more than its bytes (a 3 MB file read into
+// small pages took 8 ms, into huge pages under 1 ms; 512 KB 1.7 ms against 0.3 ms).
+constexpr std::size_t grosse_seiten_ab = huge_page / 4;
 
 // The memory of the last large pixmap released, kept mapped for the next one that fits.
 struct Vorrat {
@@ -72,7 +77,7 @@ std::uint8_t* aus_vorrat(std::size_t bytes, std::size_t& gross) {
 // Fresh memory, in huge pages where it is large enough.
 std::uint8_t* neu_holen(std::size_t bytes, std::size_t& gross) {
     gross = bytes;
-    if (bytes < huge_page_ab) return static_cast<std::uint8_t*>(std::malloc(bytes));
+    if (bytes < grosse_seiten_ab) return static_cast<std::uint8_t*>(std::malloc(bytes));
     gross = (bytes + huge_page - 1) / huge_page * huge_page;
     void* p = std::aligned_alloc(huge_page, gross);
     if (!p) {
