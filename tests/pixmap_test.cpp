@@ -58,9 +58,14 @@ TEST(Pixmap, AnlegenPacktZeilenUndTeiltDenSpeicher) {
         const Pixmap kopie = *bild;
         EXPECT_EQ(kopie.speicher, bild->speicher);
     }
-    // large pixmaps start on a huge page boundary
+    // large pixmaps start on a huge page boundary, and so do blocks from 512 KiB on (a small camera file's
+    // bytes), which cost many times more in small pages on a virtual machine
     const std::optional<Pixmap> gross = pixmap_anlegen(3000, 1000, 3);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(gross->speicher.get()) % (2u << 20), 0u);
+    for (const std::size_t bytes : {std::size_t{512} << 10, std::size_t{3} << 20}) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(speicher_anlegen(bytes).get()) % (2u << 20), 0u) << bytes;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(seiten_anlegen(bytes).get()) % (2u << 20), 0u) << bytes;
+    }
 }
 
 TEST(Pixmap, SichtZeigtAufDenAusschnitt) {
