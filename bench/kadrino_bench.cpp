@@ -687,7 +687,7 @@ int alles_messen(const Auswahl& auswahl) {
             eigenes_programm(), "export",          f24, "0", "0", "6000", "4000", "100000",
             "100000",           ziel.toStdString()};
         vergleich_drucken("export ganzes 24 MP (q95, mit Schreiben)",
-                          gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, false, protokoll), "1.60");
+                          gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, false, protokoll), "1.50");
         vergleich_drucken("export ganzes 24 MP, taskset -c 0",
                           gegen_djpeg(auswahl.laeufe(7), ganz_speichern, f24, true, protokoll), "-");
         const std::vector<std::string> werkzeuge =
